@@ -32,6 +32,9 @@ std::string to_platform_line_ends(std::string_view text);
 // never silently replaces it. Returns the new path, or empty when nothing was moved.
 std::filesystem::path keep_unusable_file_aside(const std::filesystem::path& path);
 
+// The path as UTF-8 text, for messages.
+std::string path_to_utf8(const std::filesystem::path& path);
+
 // A German description of a system error code, for messages the user sees.
 std::string describe_system_error(int error_code);
 

@@ -1,0 +1,77 @@
+// Entry point: fixes the program folder, reads the command line and runs
+// headless mode or the window.
+#include "command_line.h"
+#include "headless.h"
+#include "program_folder.h"
+#include "tessholm/app_version.h"
+
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
+namespace {
+
+// The arguments as UTF-8 texts (on Windows from the UTF-16 command line).
+std::vector<std::string> utf8_arguments(int argc, char** argv) {
+#ifdef _WIN32
+    (void)argc;
+    (void)argv;
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 1; wide && i < count; ++i) {
+        auto text = std::filesystem::path(wide[i]).u8string();
+        arguments.emplace_back(text.begin(), text.end());
+    }
+    LocalFree(wide);
+    return arguments;
+#else
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+#endif
+}
+
+int run(int argc, char** argv) {
+#ifdef _WIN32
+    SetConsoleOutputCP(CP_UTF8);
+#endif
+    tessholm::fix_program_folders();
+    const std::string program_name = "tessholm_alert";
+    auto command = tessholm::parse_command_line(utf8_arguments(argc, argv));
+    switch (command.action) {
+        case tessholm::CommandAction::help:
+            std::cout << tessholm::help_text(program_name);
+            return 0;
+        case tessholm::CommandAction::version:
+            std::cout << tessholm::APP_VERSION << "\n";
+            return 0;
+        case tessholm::CommandAction::usage_error:
+            std::cerr << tessholm::usage_line(program_name) << "\n"
+                      << program_name << ": Fehler: " << command.error << "\n";
+            return 2;
+        case tessholm::CommandAction::fetch: return tessholm::run_cli();
+        case tessholm::CommandAction::window:
+            std::cerr << "Das Programmfenster ist in dieser Version noch nicht enthalten. "
+                         "Für einen Abruf ohne Fenster: "
+                      << program_name << " --fetch\n";
+            return 1;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& failure) {
+        std::cerr << "Fehler: " << failure.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,23 @@
+// Realistic sample data for the benchmarks: German island news.
+#pragma once
+
+#include "tessholm/records.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace tessholm::bench {
+
+// n records like those a year of fetch runs leaves in the store (about 1.5 kB
+// of JSON each), newest first, with varied German titles that share words
+// the way real news about one island does.
+std::vector<ArticleRecord> realistic_records(std::size_t n, unsigned seed = 42);
+
+// A German news title of the kind the records carry.
+std::string realistic_title(std::size_t index, unsigned seed = 42);
+
+// About `bytes` of German article prose.
+std::string realistic_prose(std::size_t bytes, unsigned seed = 42);
+
+}  // namespace tessholm::bench
