@@ -13,7 +13,8 @@ namespace tessholm {
 std::string utc_now();
 
 // Decodes HTML character references as in text content, collapses every run
-// of white space to one blank and trims the ends.
+// of white space to one blank and trims the ends. Bytes that are no valid
+// UTF-8 pass through unchanged.
 std::string clean_text(std::string_view text);
 
 // Canonical form of an address: cleaned, fragment removed (scheme lower-cased,
@@ -30,7 +31,8 @@ std::string sha256_hex(std::string_view bytes);
 // The words of a text: lower-cased fully, maximal runs of a-z, ä, ö, ü, ß.
 std::vector<std::string> _terms(std::string_view text);
 
-// Full Unicode lower-casing (language-independent).
+// Full Unicode lower-casing (language-independent). Bytes that are no valid
+// UTF-8 pass through unchanged.
 std::string to_lower(std::string_view text);
 
 // White space: Unicode White_Space plus U+001C to U+001F.
