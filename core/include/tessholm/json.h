@@ -1,11 +1,15 @@
 // JSON values with member order kept, and the codec for the program's JSON
-// files. The reader accepts NaN, Infinity and -Infinity; a repeated key keeps
-// its first position and takes the later value. The writer produces the
-// two-space layout with non-ASCII characters unescaped.
+// files. The reader accepts NaN, Infinity and
+// -Infinity; a repeated key keeps its first position and takes the later
+// value. The writer produces the two-space layout with non-ASCII characters
+// unescaped. Text written by serialize_json always reads back with parse_json
+// to an equal value (NaN aside, which equals nothing; malformed UTF-8 and
+// binary values other than big integers are replaced on writing, see below).
 #pragma once
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,10 +30,28 @@ std::string big_integer_text(const Json& value);
 inline constexpr int JSON_MAX_DEPTH = 512;
 
 // Parses one JSON value from valid UTF-8 text (no byte-order mark); white
-// space may surround it. Empty when the text is not such a value.
+// space (blank, tab, LF, CR) may surround it. Empty when the text is not such
+// a value: anything after the value, malformed UTF-8 or a raw control
+// character inside a string, nesting deeper than JSON_MAX_DEPTH. Never throws.
+// - Strict RFC 8259 grammar, plus the number words NaN, Infinity, -Infinity (doubles).
+// - An integer literal becomes number_integer, or number_unsigned when it fits
+//   only there, or else a big integer (make_big_integer); "-0" is the integer 0.
+// - A literal with fraction or exponent becomes a double; beyond double's
+//   range it becomes +/-infinity (too large) or +/-0.0 (too small).
+// - A surrogate escape without its partner cannot be held in UTF-8: it
+//   becomes U+FFFD; a high and low surrogate escape in a row become their one
+//   character.
 std::optional<Json> parse_json(std::string_view text);
 
-// Serialises with two-space indentation and "\n" line breaks, no final break.
+// Serialises with two-space indentation and "\n" line breaks, no final break
+// (the file layer converts the breaks to the platform's line ends).
+// - Strings: only '"', '\\' and characters below U+0020 are escaped (\b \f \n
+//   \r \t, else backslash, "u" and four lower-case hex digits); malformed UTF-8 held in a string
+//   is written as U+FFFD, so the file is always readable.
+// - Doubles: the shortest text that reads back to the same value, in the form
+//   of the classic float repr ("20.0", "0.0001", "1e-05", "1e+16"); NaN,
+//   Infinity, -Infinity as words.
+// - Big integers as their digits; other binary values as null.
 std::string serialize_json(const Json& value);
 
 }  // namespace tessholm
