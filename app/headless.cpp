@@ -2,6 +2,7 @@
 
 #include "program_folder.h"
 #include "tessholm/app_version.h"
+#include "tessholm/fetch_run.h"
 #include "tessholm/store.h"
 #include "tessholm/update_policy.h"
 
@@ -25,8 +26,12 @@ int run_cli() {
         return 2;
     }
 
-    std::cerr << "Der Abruf der Feeds ist in dieser Version noch nicht enthalten.\n";
-    return 1;
+    auto keywords = config["keywords"].get<std::vector<std::string>>();
+    FetchResult result = process_feeds(ROOT, feed_urls, keywords, RESOURCE_ROOT);
+    std::cout << "Neue Artikel: " << result.new_count << "; insgesamt: " << result.total_count << "\n"
+              << "Bericht: " << result.report_path << "\n";
+    for (const auto& error : result.feed_errors) std::cout << "Feed-Fehler: " << error << "\n";
+    return 0;
 }
 
 }  // namespace tessholm

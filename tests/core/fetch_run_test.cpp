@@ -1,0 +1,136 @@
+// The fetch run's bookkeeping over a real loopback server and a real program folder.
+#include "loopback_http_server.h"
+#include "sample_site.h"
+#include "temp_folder.h"
+#include "tessholm/fetch_run.h"
+#include "tessholm/store.h"
+#include "tessholm/text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace tessholm;
+using namespace tessholm::test;
+
+namespace {
+
+const std::vector<std::string> KEYWORDS = {"Tessholm", "Nordsee"};
+
+std::string rss(const std::vector<std::pair<std::string, std::string>>& items) {
+    std::string xml = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>T</title>";
+    for (const auto& [title, link] : items)
+        xml += "<item><title>" + title + "</title><link>" + link + "</link></item>";
+    return xml + "</channel></rss>";
+}
+
+std::string page(const std::string& words) {
+    std::string text;
+    while (text.size() < 400) text += words + " ";
+    return "<html><head><title>Seite</title></head><body><p>" + text + "</p></body></html>";
+}
+
+ArticleRecord stored(const std::string& url, const std::string& summary, const std::string& fetched_at) {
+    ArticleRecord record;
+    record.record_id = record_id(url);
+    record.title = "Gespeichert";
+    record.url = url;
+    record.final_url = url;
+    record.fetched_at = fetched_at;
+    record.relevance_label = "niedrig";
+    record.categories = {"Sonstiges"};
+    record.summary = summary;
+    return record;
+}
+
+struct FetchRunTest : ::testing::Test {
+    TempFolder root;
+    LoopbackHttpServer server;
+
+    FetchResult run(const std::vector<std::string>& feeds) {
+        return process_feeds(root.path(), feeds, KEYWORDS, sample_site_folder().parent_path().parent_path());
+    }
+};
+
+}  // namespace
+
+TEST_F(FetchRunTest, AnalysesEachNewLinkOnceAndSortsNewestFirst) {
+    server.route("/a.html", HttpResponse::ok(page("Fähre nach Tessholm")));
+    server.route("/b.html", HttpResponse::ok(page("Sturm an der Nordsee")));
+    server.route("/eins.xml", HttpResponse::ok(rss({{"A", server.url("/a.html")}, {"B", server.url("/b.html")}})));
+    server.route("/zwei.xml", HttpResponse::ok(rss({{"B noch mal", server.url("/b.html") + "#x"}})));
+
+    auto result = run({server.url("/eins.xml"), "   ", server.url("/zwei.xml")});
+    EXPECT_EQ(result.feed_item_count, 3);
+    EXPECT_EQ(result.processed_count, 2);
+    EXPECT_EQ(result.new_count, 2);
+    EXPECT_EQ(result.total_count, 2);
+    EXPECT_TRUE(result.feed_errors.empty());
+    auto expected_ids = std::vector<std::string>{record_id(server.url("/a.html")), record_id(server.url("/b.html"))};
+    std::sort(expected_ids.begin(), expected_ids.end());
+    EXPECT_EQ(result.new_record_ids, expected_ids);
+    EXPECT_EQ(server.request_count("/b.html"), 1u);
+    EXPECT_EQ(result.report_path, (root / "report.html").string());
+    EXPECT_EQ(result.text_report_path, (root / "report.txt").string());
+    EXPECT_TRUE(std::filesystem::exists(root / "report.txt"));
+
+    auto records = load_records(root.path());
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_GE(records[0].fetched_at, records[1].fetched_at);
+
+    // Known links cost nothing the next time.
+    auto again = run({server.url("/eins.xml")});
+    EXPECT_EQ(again.new_count, 0);
+    EXPECT_EQ(again.processed_count, 0);
+    EXPECT_EQ(again.total_count, 2);
+    EXPECT_EQ(server.request_count("/a.html"), 1u);
+    EXPECT_EQ(load_records(root.path()), records);
+}
+
+TEST_F(FetchRunTest, ReprocessesPlaceholderSummariesOnlyWhenTheirLinkComesAgain) {
+    std::string placeholder_url = server.url("/platzhalter.html");
+    std::string kept_url = server.url("/bleibt.html");
+    std::string other_url = server.url("/anders.html");
+    save_records(root.path(), {stored(placeholder_url, "  Google News\t", "2020-01-01T00:00:00+00:00"),
+                               stored(kept_url, "Google News", "2020-01-02T00:00:00+00:00"),
+                               stored(other_url, "Echte Zusammenfassung", "2020-01-03T00:00:00+00:00")});
+    server.route("/platzhalter.html", HttpResponse::ok(page("Hafen von Tessholm")));
+    server.route("/feed.xml", HttpResponse::ok(rss({{"Neu gelesen", placeholder_url}, {"Anders", other_url}})));
+
+    auto result = run({server.url("/feed.xml")});
+    EXPECT_EQ(result.new_count, 0);
+    EXPECT_EQ(result.processed_count, 1);
+    EXPECT_EQ(result.total_count, 3);
+    EXPECT_TRUE(result.new_record_ids.empty());
+    EXPECT_EQ(server.request_count("/anders.html"), 0u);
+
+    auto records = load_records(root.path());
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].url, placeholder_url);  // re-analysed now, so newest
+    EXPECT_EQ(records[0].title, "Neu gelesen");
+    EXPECT_EQ(records[1].url, other_url);
+    EXPECT_EQ(records[1].summary, "Echte Zusammenfassung");
+    EXPECT_EQ(records[2].url, kept_url);
+}
+
+TEST_F(FetchRunTest, FailedFeedsAreListedInOrderAndTheStoreIsStillSaved) {
+    auto result = run({server.url("/fehlt.xml#teil"), "http://127.0.0.1:1/zu"});
+    ASSERT_EQ(result.feed_errors.size(), 2u);
+    EXPECT_TRUE(result.feed_errors[0].starts_with(server.url("/fehlt.xml") + ": ")) << result.feed_errors[0];
+    EXPECT_NE(result.feed_errors[0].find("HTTP-Status 404 (Not Found)"), std::string::npos);
+    EXPECT_TRUE(result.feed_errors[1].starts_with("http://127.0.0.1:1/zu: ")) << result.feed_errors[1];
+    EXPECT_EQ(result.feed_item_count, 0);
+    EXPECT_EQ(result.new_count, 0);
+    EXPECT_EQ(server.requests_to("/fehlt.xml").at(0).target, "/fehlt.xml");
+    EXPECT_EQ(read_file(store_path(root.path())), "[]");
+    EXPECT_TRUE(std::filesystem::exists(root / "report.html"));
+}
+
+TEST_F(FetchRunTest, EmptyFeedListRewritesTheStoreSorted) {
+    save_records(root.path(), {stored("https://a.example/1", "x", "2020-01-01T00:00:00+00:00"),
+                               stored("https://a.example/2", "y", "2021-01-01T00:00:00+00:00")});
+    auto result = run({});
+    EXPECT_EQ(result.total_count, 2);
+    EXPECT_EQ(result.feed_item_count + result.new_count + result.processed_count, 0);
+    EXPECT_EQ(load_records(root.path()).at(0).url, "https://a.example/2");
+}
