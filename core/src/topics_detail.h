@@ -1,0 +1,54 @@
+// Helpers of topic grouping, shared between its source files and reachable by
+// the tests. Not part of the library's interface.
+#pragma once
+
+#include "tessholm/records.h"
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessholm::detail {
+
+using TopicTokens = std::set<std::string>;
+
+// An instant in UTC, to the microsecond.
+using TopicDateTime = std::chrono::sys_time<std::chrono::microseconds>;
+
+// Year 1, January 1, 00:00:00 UTC: the date-time of whatever has no readable date.
+inline constexpr TopicDateTime EARLIEST_DATE_TIME =
+    std::chrono::sys_days{std::chrono::year{1} / std::chrono::January / 1};
+
+// The distinct title words of 4 or more letters that are no stop words, with
+// plural and prize-draw stems added.
+TopicTokens _topic_tokens(std::string_view title);
+
+// The similarity rule, from what two token sets share: their sizes, the
+// number of shared tokens and whether one of those is long.
+bool token_counts_are_similar(std::size_t size_a, std::size_t size_b, std::size_t shared_count,
+                              bool shares_long_token);
+
+bool _topics_are_similar(const TopicTokens& a, const TopicTokens& b);
+
+// An ISO 8601 date or date-time ("Z" standing for +00:00); none when it
+// cannot be read. A value without offset counts as UTC.
+std::optional<TopicDateTime> read_iso_date_time(std::string_view text);
+
+// The record's published time, else its fetch time, else the earliest date-time.
+TopicDateTime _topic_datetime(const ArticleRecord& record);
+
+// The topic's newest_published, else its newest_seen, else the earliest date-time.
+TopicDateTime _topic_value_datetime(const TopicGroup& topic);
+
+// The title less a trailing part set off by a dash or a vertical bar.
+std::string _topic_label(const ArticleRecord& record);
+
+// The topic summary: the label with an extract of the readable summaries, or
+// one of two fixed texts naming the members' titles.
+std::string _compose_topic_summary(const std::vector<const ArticleRecord*>& members, std::string_view label);
+
+}  // namespace tessholm::detail

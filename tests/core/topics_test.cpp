@@ -1,0 +1,316 @@
+#include "tessholm/topics.h"
+
+#include "../../core/src/topics_detail.h"
+#include "tessholm/text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+using namespace tessholm;
+using namespace std::chrono;
+using detail::TopicTokens;
+using List = std::vector<std::string>;
+
+namespace {
+
+ArticleRecord article(std::string id, std::string title, std::string published, std::string fetched_at = "") {
+    ArticleRecord record;
+    record.record_id = std::move(id);
+    record.title = std::move(title);
+    record.final_url = "https://inselbote.example/" + record.record_id;
+    record.published = std::move(published);
+    record.fetched_at = std::move(fetched_at);
+    record.categories = {"Sonstiges"};
+    return record;
+}
+
+std::vector<List> member_ids(const std::vector<TopicGroup>& topics) {
+    std::vector<List> ids;
+    for (const auto& topic : topics) ids.push_back(topic.article_ids);
+    return ids;
+}
+
+}  // namespace
+
+TEST(TopicTokens, KeepLongWordsThatAreNoStopWordsAndAddStems) {
+    struct Case {
+        const char* title;
+        TopicTokens tokens;
+    };
+    const Case cases[] = {
+        {"Ticketverlosung: Festivals am Wattenmeeres",
+         {"ticketverlosung", "ticket", "festivals", "festival", "wattenmeeres", "wattenmeer"}},
+        // Stop words, words of fewer than four letters (counted in letters, not bytes), digits.
+        {"Die neue Fähre für Tessholm ist ÜBER 100 Jahre alt, der Bär auch", {"fähre", "jahre"}},
+        {"Tessholm und die Nordsee", {}},
+        // Plural stems only from eight letters on; a stem that is a stop word is dropped.
+        {"Hafens Leuchtturms Wattenmeeres Grüßens Tessholms",
+         {"hafens", "leuchtturms", "leuchtturm", "wattenmeeres", "wattenmeer", "grüßens", "tessholms"}},
+        // Prize-draw prefixes from six letters on; stems are not examined again.
+        {"Buchverlosung Konzertverlosung Sommerfestverlosungs",
+         {"buchverlosung", "konzertverlosung", "konzert", "sommerfestverlosungs", "sommerfestverlosung"}},
+        {"Inselbahn-Inselbahn inselbahn", {"inselbahn"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(detail::_topic_tokens(c.title), c.tokens) << c.title;
+}
+
+TEST(TopicSimilarity, RulesOnBothSidesOfEachThreshold) {
+    struct Case {
+        TopicTokens a;
+        TopicTokens b;
+        bool similar;
+    };
+    const Case cases[] = {
+        {{}, {}, false},
+        {{}, {"wattenmeer"}, false},
+        // Three shared tokens always suffice, two of them in large sets do not.
+        {{"fähre", "sturm", "hafen", "eins", "zwei", "drei", "vier"}, {"fähre", "sturm", "hafen", "fünf", "sechs", "acht"}, true},
+        {{"fähre", "sturm", "eins", "zwei", "drei"}, {"fähre", "sturm", "fünf", "sechs", "acht"}, false},
+        // One shared token of eight letters suffices, one of seven does not (letters, not bytes).
+        {{"wattenmeer", "eins"}, {"wattenmeer", "zwei"}, true},
+        {{"überfahr", "eins"}, {"überfahr", "zwei"}, true},
+        {{"grüßens", "eins"}, {"grüßens", "zwei"}, false},
+        {{"fähre"}, {"fähre"}, false},
+        // Two shared tokens: similar when the smaller set has three tokens, not with four.
+        {{"fähre", "sturm", "eins"}, {"fähre", "sturm", "zwei", "drei", "vier", "fünf", "sechs"}, true},
+        {{"fähre", "sturm", "eins", "zwei"}, {"fähre", "sturm", "drei", "vier"}, false},
+        {{"fähre", "sturm"}, {"fähre", "sturm"}, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(detail::_topics_are_similar(c.a, c.b), c.similar) << c.a.size() << " / " << c.b.size();
+        EXPECT_EQ(detail::_topics_are_similar(c.b, c.a), c.similar) << c.a.size() << " / " << c.b.size();
+    }
+}
+
+TEST(TopicDateTime, ReadsIsoTimeStampsAsInstants) {
+    const sys_days march_first = year{2025} / March / 1;
+    struct Case {
+        const char* published;
+        const char* fetched_at;
+        detail::TopicDateTime expected;
+    };
+    const Case cases[] = {
+        {"2025-03-01T09:15:30+00:00", "2024-01-01T00:00:00+00:00", march_first + 9h + 15min + 30s},
+        {"2025-03-01T09:15:30Z", "", march_first + 9h + 15min + 30s},
+        {"2025-03-01T11:15:30+02:00", "", march_first + 9h + 15min + 30s},
+        {"2025-03-01T04:15:30-05:00", "", march_first + 9h + 15min + 30s},
+        {"2025-03-01 09:15:30.250999", "", march_first + 9h + 15min + 30s + 250999us},
+        {"2025-03-01T09:15:30.5", "", march_first + 9h + 15min + 30s + 500ms},
+        {"2025-03-01T09", "", march_first + 9h},
+        {"2025-03-01T09:15+0100", "", march_first + 8h + 15min},
+        {"2025-03-01", "", march_first},
+        // Empty or unreadable values give way to the fetch time.
+        {"", "2025-03-01T09:15:30+00:00", march_first + 9h + 15min + 30s},
+        {"Sat, 01 Mar 2025 09:15:30 GMT", "2025-03-01T09:15:30+00:00", march_first + 9h + 15min + 30s},
+        {"2025-02-30", "2025-03-01", march_first},
+        {"2025-03-01T24:00:00", "2025-03-01", march_first},
+        {"2025-03-01T09:15:30+00:00 ", "2025-03-01", march_first},
+        {"2025-03-01T", "2025-03-01", march_first},
+        {"", "", detail::EARLIEST_DATE_TIME},
+        {"gestern", "vorhin", detail::EARLIEST_DATE_TIME},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(detail::_topic_datetime(article("a", "T", c.published, c.fetched_at)), c.expected)
+            << c.published << " / " << c.fetched_at;
+    }
+    EXPECT_EQ(detail::EARLIEST_DATE_TIME, sys_days{year{1} / January / 1});
+}
+
+TEST(TopicLabel, CutsAtTheEarliestQualifyingSeparator) {
+    struct Case {
+        const char* title;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"A - B - C", "A"},
+        {"A | B - C", "A"},
+        {"A - B | C", "A - B"},
+        {"A | B | C", "A | B"},
+        {"Nord-Ost - X", "Nord-Ost"},
+        {"Fähre fällt aus – Inselbote", "Fähre fällt aus"},
+        {"Fähre fällt aus — Inselbote", "Fähre fällt aus"},
+        {"Fähre fällt aus\t-\u00a0Inselbote", "Fähre fällt aus"},
+        {"Fähre fällt aus -Inselbote", "Fähre fällt aus -Inselbote"},
+        {"Fähre fällt aus -", "Fähre fällt aus -"},
+        {"  Fähre fällt aus  ", "Fähre fällt aus"},
+        // Nothing left before the separator: the whole title, untrimmed.
+        {" | Inselbote", " | Inselbote"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(detail::_topic_label(article("a", c.title, "")), c.label) << c.title;
+}
+
+TEST(TopicSummary, ExtractOfReadableSummariesElseFixedTexts) {
+    ArticleRecord preview = article("a", "Fähre fällt aus - Inselbote", "");
+    preview.content_available = true;
+    preview.summary = "RSS-Vorschau, kein zugänglicher Originaltext: Die Fähre fällt am Wochenende aus.";
+    ArticleRecord unread = article("b", "Fähre fällt am Wochenende aus", "");
+    unread.summary = "Die Reederei sagt alle Fahrten nach Utersand am Wochenende ab.";
+    ArticleRecord same_title = article("c", "Fähre fällt aus - Inselbote", "");
+    ArticleRecord fourth = article("d", "Vierter Titel", "");
+
+    EXPECT_EQ(detail::_compose_topic_summary({&preview}, "Fähre fällt aus"),
+              "Der Beitrag behandelt das Thema \"Fähre fällt aus\". Der Originaltext war beim Abruf nicht zugänglich; "
+              "die RSS-Vorschau lautet: Fähre fällt aus - Inselbote.");
+    EXPECT_EQ(detail::_compose_topic_summary({&preview, &unread, &same_title, &fourth}, "Fähre fällt aus"),
+              "Das Thema \"Fähre fällt aus\" wird in 4 Beiträgen aufgegriffen. Die verfügbaren Vorschauen nennen: "
+              "Fähre fällt aus - Inselbote; Fähre fällt am Wochenende aus; Vierter Titel. Für eine belastbare "
+              "Detailbewertung müssen die Originaltexte geöffnet werden.");
+
+    ArticleRecord readable = unread;
+    readable.content_available = true;
+    EXPECT_EQ(detail::_compose_topic_summary({&preview, &readable}, "Fähre fällt aus"),
+              "Fähre fällt aus. Die Reederei sagt alle Fahrten nach Utersand am Wochenende ab.");
+}
+
+TEST(TopicId, FirstSixteenHexDigitsOfTheJoinedIds) {
+    EXPECT_EQ(topic_id({"abc"}), sha256_hex("abc").substr(0, 16));
+    EXPECT_EQ(topic_id({"abc", "def"}), sha256_hex("abc|def").substr(0, 16));
+    EXPECT_EQ(topic_id({"abc"}).size(), 16u);
+}
+
+TEST(TopicGroups, NoRecordsGiveNoTopics) {
+    EXPECT_TRUE(build_topic_groups({}).empty());
+    EXPECT_TRUE(_sorted_topics({}).empty());
+}
+
+TEST(TopicGroups, SimilarityIsTransitive) {
+    // A and C share only "hafen"; B shares two tokens with each of them.
+    const std::vector<ArticleRecord> records = {
+        article("c", "Hafen Brunsholt Sanierung", "2025-03-01T08:00:00+00:00"),
+        article("a", "Hafen Kosten Streit Gemeinde - Inselbote", "2025-03-01T10:00:00+00:00"),
+        article("b", "Hafen Kosten Brunsholt", "2025-03-01T09:00:00+00:00"),
+    };
+    ASSERT_FALSE(detail::_topics_are_similar(detail::_topic_tokens(records[0].title),
+                                             detail::_topic_tokens(records[1].title)));
+    const auto topics = build_topic_groups(records);
+    ASSERT_EQ(topics.size(), 1u);
+    EXPECT_EQ(topics[0].article_ids, (List{"a", "b", "c"}));
+    EXPECT_EQ(topics[0].label, "Hafen Kosten Streit Gemeinde");
+    EXPECT_EQ(topics[0].links,
+              (List{"https://inselbote.example/a", "https://inselbote.example/b", "https://inselbote.example/c"}));
+}
+
+TEST(TopicGroups, OrderedByNewestMembersStablyWithOffsetsAsInstants) {
+    const std::vector<ArticleRecord> records = {
+        article("undated", "Seehundstation zählt Jungtiere", "irgendwann"),
+        article("utc9", "Kurtaxe steigt", "2025-03-01T09:00:00+00:00"),
+        article("local11", "Kurtaxe steigt", "2025-03-01T11:00:00+03:00"),  // 08:00 UTC
+        article("tie1", "Deichbau beginnt", "2025-03-01T08:30:00Z"),
+        article("tie2", "Leuchtturm leuchtet", "2025-03-01T09:30:00+01:00"),  // also 08:30 UTC
+        article("old", "Wochenmarkt öffnet", "2024-12-24"),
+    };
+    EXPECT_EQ(member_ids(build_topic_groups(records)),
+              (std::vector<List>{{"utc9", "local11"}, {"tie1"}, {"tie2"}, {"old"}, {"undated"}}));
+}
+
+TEST(TopicGroups, TitlesSimilarToNothingStandAloneEvenWhenEqual) {
+    const std::vector<ArticleRecord> records = {
+        article("1", "Fähre", "2025-03-01T10:00:00+00:00"),
+        article("2", "Fähre", "2025-03-01T09:00:00+00:00"),
+        article("3", "Tessholm und die Nordsee", "2025-03-01T08:00:00+00:00"),
+        article("4", "Tessholm und die Nordsee", "2025-03-01T07:00:00+00:00"),
+        article("5", "Fähre Sturm", "2025-03-01T06:00:00+00:00"),
+        article("6", "Fähre Sturm", "2025-03-01T05:00:00+00:00"),
+        article("7", "Wattenmeer", "2025-03-01T04:00:00+00:00"),
+        article("8", "Wattenmeer", "2025-03-01T03:00:00+00:00"),
+    };
+    EXPECT_EQ(member_ids(build_topic_groups(records)),
+              (std::vector<List>{{"1"}, {"2"}, {"3"}, {"4"}, {"5", "6"}, {"7", "8"}}));
+}
+
+// The groups must be exactly those of testing every pair of records.
+TEST(TopicGroups, SameGroupsAsComparingEveryPair) {
+    const List words = {"Fähre",    "Sturm", "Hafen",      "Kosten",    "Deich",       "Wattenmeer", "Inselbahn",
+                        "Kurtaxe",  "Markt", "Seehund",    "Schule",    "Rat",         "Leuchtturms", "Tessholm",
+                        "Konzert",  "Bilanz", "Ticketverlosung", "Urlauber", "Strand", "Orkan"};
+    std::mt19937 random(7);
+    std::vector<ArticleRecord> records;
+    for (int i = 0; i < 400; ++i) {
+        std::string title;
+        const int count = 1 + static_cast<int>(random() % 4);
+        for (int w = 0; w < count; ++w) title += (w ? " " : "") + words[random() % words.size()];
+        // Few distinct times, so that ties test the stable order too.
+        records.push_back(article(std::to_string(i), title, "2025-03-0" + std::to_string(1 + random() % 5)));
+    }
+
+    // Reference: sort, test every pair, union–find, group by root in sorted order.
+    std::vector<std::size_t> order(records.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return detail::_topic_datetime(records[a]) > detail::_topic_datetime(records[b]);
+    });
+    std::vector<TopicTokens> tokens;
+    for (std::size_t i : order) tokens.push_back(detail::_topic_tokens(records[i].title));
+    std::vector<std::size_t> parent(order.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    auto find = [&](std::size_t i) {
+        while (parent[i] != i) i = parent[i];
+        return i;
+    };
+    for (std::size_t i = 0; i < order.size(); ++i)
+        for (std::size_t j = i + 1; j < order.size(); ++j)
+            if (detail::_topics_are_similar(tokens[i], tokens[j]) && find(i) != find(j)) parent[find(j)] = find(i);
+    std::vector<List> expected;
+    std::vector<int> group_of_root(order.size(), -1);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        int& group = group_of_root[find(i)];
+        if (group < 0) {
+            group = static_cast<int>(expected.size());
+            expected.emplace_back();
+        }
+        expected[static_cast<std::size_t>(group)].push_back(records[order[i]].record_id);
+    }
+
+    const auto actual = member_ids(build_topic_groups(records));
+    EXPECT_GT(expected.size(), 10u);
+    EXPECT_EQ(actual, expected);
+}
+
+TEST(TopicGroups, FieldsOfATopic) {
+    ArticleRecord newest = article("n", "Fähre Utersand fällt aus - Inselbote", "", "2025-03-02T10:00:00+00:00");
+    newest.categories = {"Verkehr", "Sonstiges"};
+    ArticleRecord older = article("o", "Utersand: Fähre fällt aus", "2025-03-01T10:00:00+00:00",
+                                  "2025-03-01T12:00:00+00:00");
+    older.categories = {"Kultur", "Verkehr"};
+    const auto topics = build_topic_groups({older, newest}, {"o", "unknown"});
+    ASSERT_EQ(topics.size(), 1u);
+    const TopicGroup& topic = topics[0];
+    EXPECT_EQ(topic.topic_id, sha256_hex("n|o").substr(0, 16));
+    EXPECT_EQ(topic.label, "Fähre Utersand fällt aus");
+    EXPECT_EQ(topic.article_ids, (List{"n", "o"}));
+    EXPECT_EQ(topic.newest_published, "2025-03-02T10:00:00+00:00");  // the fetch time stands in
+    EXPECT_EQ(topic.newest_seen, "2025-03-02T10:00:00+00:00");
+    EXPECT_EQ(topic.new_article_count, 1);
+    EXPECT_EQ(topic.categories, (List{"Kultur", "Sonstiges", "Verkehr"}));
+    EXPECT_EQ(topic.links, (List{"https://inselbote.example/n", "https://inselbote.example/o"}));
+    EXPECT_TRUE(topic.summary.starts_with("Das Thema \"Fähre Utersand fällt aus\" wird in 2 Beiträgen"));
+
+    EXPECT_EQ(build_topic_groups({older, newest})[0].new_article_count, 0);
+}
+
+TEST(SortedTopics, NewTopicsFirstEachPartNewestFirstAndStable) {
+    auto topic = [](std::string id, std::string published, std::string seen, std::int64_t new_count) {
+        TopicGroup group;
+        group.topic_id = std::move(id);
+        group.newest_published = std::move(published);
+        group.newest_seen = std::move(seen);
+        group.new_article_count = new_count;
+        return group;
+    };
+    const std::vector<TopicGroup> topics = {
+        topic("known-new", "2025-03-05T10:00:00+00:00", "", 0),
+        topic("new-old", "2024-01-01T10:00:00+00:00", "", 2),
+        topic("known-undated", "unbekannt", "", 0),
+        topic("known-seen", "unbekannt", "2025-03-04T10:00:00+00:00", 0),
+        topic("new-tie-1", "2025-03-01T10:00:00+00:00", "", 1),
+        topic("new-tie-2", "2025-03-01T11:00:00+01:00", "", 1),
+        topic("known-old", "2025-03-01", "", 0),
+    };
+    List order;
+    for (const auto& t : _sorted_topics(topics)) order.push_back(t.topic_id);
+    EXPECT_EQ(order, (List{"new-tie-1", "new-tie-2", "new-old", "known-new", "known-seen", "known-old",
+                           "known-undated"}));
+}
