@@ -1,0 +1,550 @@
+#include "loopback_http_server.h"
+
+#include "test_certificate.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <csignal>
+#include <cstring>
+#include <stdexcept>
+
+namespace tessholm::test {
+
+namespace {
+
+constexpr std::size_t MAX_REQUEST_HEAD_BYTES = 64 * 1024;
+// A client that neither sends nor closes is given up after this long.
+constexpr int CLIENT_SILENCE_LIMIT_SECONDS = 30;
+// After the response, the server waits this long for the client to close first.
+constexpr int CLOSING_GRACE_MS = 1000;
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+std::string_view trim_blanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool has_header(const std::vector<HttpHeader>& headers, std::string_view name) {
+    return std::any_of(headers.begin(), headers.end(),
+                       [&](const HttpHeader& header) { return equals_ignoring_case(header.name, name); });
+}
+
+std::string chunked(std::string_view body, std::size_t chunk_size) {
+    static constexpr char HEX_DIGITS[] = "0123456789abcdef";
+    std::string encoded;
+    const std::size_t step = std::max<std::size_t>(chunk_size, 1);
+    for (std::size_t pos = 0; pos < body.size(); pos += step) {
+        const std::string_view chunk = body.substr(pos, step);
+        std::string size;
+        for (std::size_t n = chunk.size(); n > 0; n /= 16) {
+            size.insert(size.begin(), HEX_DIGITS[n % 16]);
+        }
+        encoded += size + "\r\n";
+        encoded += chunk;
+        encoded += "\r\n";
+    }
+    encoded += "0\r\n\r\n";
+    return encoded;
+}
+
+// One accepted connection, plain or TLS.
+class Connection {
+public:
+    Connection(int socket, SSL* ssl) : socket_(socket), ssl_(ssl) {}
+    ~Connection() {
+        if (ssl_ != nullptr) {
+            SSL_free(ssl_);
+        }
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    bool handshake() {
+        if (ssl_ == nullptr) {
+            return true;
+        }
+        SSL_set_fd(ssl_, socket_);
+        const bool ok = SSL_accept(ssl_) == 1;
+        ERR_clear_error();
+        return ok;
+    }
+
+    // Bytes read, 0 at the end of the stream or on an error.
+    std::size_t read(char* buffer, std::size_t size) {
+        if (ssl_ != nullptr) {
+            const int count = SSL_read(ssl_, buffer, static_cast<int>(std::min<std::size_t>(size, 1 << 20)));
+            return count > 0 ? static_cast<std::size_t>(count) : 0;
+        }
+        const ssize_t count = ::recv(socket_, buffer, size, 0);
+        return count > 0 ? static_cast<std::size_t>(count) : 0;
+    }
+
+    bool write(std::string_view data) {
+        while (!data.empty()) {
+            std::size_t written = 0;
+            if (ssl_ != nullptr) {
+                const int count = SSL_write(ssl_, data.data(), static_cast<int>(std::min<std::size_t>(data.size(), 1 << 20)));
+                if (count <= 0) {
+                    return false;
+                }
+                written = static_cast<std::size_t>(count);
+            } else {
+                const ssize_t count = ::send(socket_, data.data(), data.size(), MSG_NOSIGNAL);
+                if (count <= 0) {
+                    return false;
+                }
+                written = static_cast<std::size_t>(count);
+            }
+            data.remove_prefix(written);
+        }
+        return true;
+    }
+
+    // Ends our side, then lets the client close first, so that it reads an
+    // orderly end of the stream and never a reset.
+    void finish() {
+        if (ssl_ != nullptr) {
+            SSL_shutdown(ssl_);
+        }
+        ::shutdown(socket_, SHUT_WR);
+        pollfd waiting{socket_, POLLIN, 0};
+        char buffer[4096];
+        while (::poll(&waiting, 1, CLOSING_GRACE_MS) > 0 && ::recv(socket_, buffer, sizeof buffer, 0) > 0) {
+        }
+    }
+
+private:
+    int socket_;
+    SSL* ssl_;
+};
+
+std::optional<HttpRequest> read_request(Connection& connection) {
+    std::string raw;
+    char buffer[4096];
+    std::size_t head_end = 0;
+    while ((head_end = raw.find("\r\n\r\n")) == std::string::npos) {
+        if (raw.size() > MAX_REQUEST_HEAD_BYTES) {
+            return std::nullopt;
+        }
+        const std::size_t count = connection.read(buffer, sizeof buffer);
+        if (count == 0) {
+            return std::nullopt;
+        }
+        raw.append(buffer, count);
+    }
+
+    HttpRequest request;
+    const std::string_view head = std::string_view(raw).substr(0, head_end);
+    const std::size_t line_end = std::min(head.find("\r\n"), head.size());
+    const std::string_view request_line = head.substr(0, line_end);
+    const std::size_t first_space = request_line.find(' ');
+    const std::size_t second_space = request_line.find(' ', first_space + 1);
+    if (first_space == std::string_view::npos || second_space == std::string_view::npos) {
+        return std::nullopt;
+    }
+    request.method = std::string(request_line.substr(0, first_space));
+    request.target = std::string(request_line.substr(first_space + 1, second_space - first_space - 1));
+    request.version = std::string(request_line.substr(second_space + 1));
+    for (std::size_t pos = line_end + 2; pos < head.size();) {
+        const std::size_t end = std::min(head.find("\r\n", pos), head.size());
+        const std::string_view line = head.substr(pos, end - pos);
+        const std::size_t colon = line.find(':');
+        if (colon != std::string_view::npos) {
+            request.headers.push_back(
+                {std::string(line.substr(0, colon)), std::string(trim_blanks(line.substr(colon + 1)))});
+        }
+        pos = end + 2;
+    }
+
+    std::size_t body_length = 0;
+    if (const auto length = request.header("Content-Length")) {
+        const auto [end, error] = std::from_chars(length->data(), length->data() + length->size(), body_length);
+        if (error != std::errc() || end != length->data() + length->size()) {
+            return std::nullopt;
+        }
+    }
+    const std::size_t body_start = head_end + 4;
+    while (raw.size() < body_start + body_length) {
+        const std::size_t count = connection.read(buffer, sizeof buffer);
+        if (count == 0) {
+            return std::nullopt;
+        }
+        raw.append(buffer, count);
+    }
+    request.body = raw.substr(body_start, body_length);
+    raw.resize(body_start + body_length);
+    request.raw = std::move(raw);
+    return request;
+}
+
+void ignore_broken_pipes_once() {
+    // TLS writes go through write(2), which would raise SIGPIPE when a client
+    // has gone; the test process must survive that.
+    static std::once_flag once;
+    std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
+}
+
+}  // namespace
+
+// --- requests and responses ------------------------------------------------
+
+std::string HttpRequest::path() const {
+    return target.substr(0, target.find('?'));
+}
+
+std::optional<std::string> HttpRequest::header(std::string_view name) const {
+    for (const HttpHeader& h : headers) {
+        if (equals_ignoring_case(h.name, name)) {
+            return h.value;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string standard_reason_phrase(int status) {
+    static const std::map<int, std::string> PHRASES = {
+        {200, "OK"},
+        {201, "Created"},
+        {202, "Accepted"},
+        {203, "Non-Authoritative Information"},
+        {204, "No Content"},
+        {206, "Partial Content"},
+        {300, "Multiple Choices"},
+        {301, "Moved Permanently"},
+        {302, "Found"},
+        {303, "See Other"},
+        {304, "Not Modified"},
+        {307, "Temporary Redirect"},
+        {308, "Permanent Redirect"},
+        {400, "Bad Request"},
+        {401, "Unauthorized"},
+        {403, "Forbidden"},
+        {404, "Not Found"},
+        {410, "Gone"},
+        {429, "Too Many Requests"},
+        {500, "Internal Server Error"},
+        {502, "Bad Gateway"},
+        {503, "Service Unavailable"},
+    };
+    const auto found = PHRASES.find(status);
+    return found == PHRASES.end() ? std::string() : found->second;
+}
+
+HttpResponse HttpResponse::ok(std::string body, std::string content_type) {
+    HttpResponse response;
+    response.body = std::move(body);
+    response.headers.push_back({"Content-Type", std::move(content_type)});
+    return response;
+}
+
+HttpResponse HttpResponse::redirect(int status, std::string location) {
+    HttpResponse response;
+    response.status = status;
+    response.headers.push_back({"Location", std::move(location)});
+    return response;
+}
+
+HttpResponse HttpResponse::error(int status) {
+    HttpResponse response;
+    response.status = status;
+    response.headers.push_back({"Content-Type", "text/plain; charset=utf-8"});
+    response.body = std::to_string(status) + " " + standard_reason_phrase(status) + "\n";
+    return response;
+}
+
+HttpResponse& HttpResponse::with_header(std::string name, std::string value) {
+    headers.push_back({std::move(name), std::move(value)});
+    return *this;
+}
+
+std::string HttpResponse::serialize() const {
+    std::string bytes = raw_status_line.empty()
+                            ? "HTTP/1.1 " + std::to_string(status) + " " + reason.value_or(standard_reason_phrase(status))
+                            : raw_status_line;
+    bytes += "\r\n";
+    std::vector<HttpHeader> all_headers = headers;
+    if (automatic_headers) {
+        const bool bodiless_status = status / 100 == 1 || status == 204 || status == 304;
+        if (chunked && !has_header(headers, "Transfer-Encoding")) {
+            all_headers.push_back({"Transfer-Encoding", "chunked"});
+        } else if (!chunked && !bodiless_status && !has_header(headers, "Content-Length")) {
+            all_headers.push_back({"Content-Length", std::to_string(body.size())});
+        }
+        if (!has_header(headers, "Connection")) {
+            all_headers.push_back({"Connection", "close"});
+        }
+    }
+    for (const HttpHeader& header : all_headers) {
+        bytes += header.name + ": " + header.value + "\r\n";
+    }
+    bytes += "\r\n";
+    bytes += chunked ? tessholm::test::chunked(body, chunk_size) : body;
+    return bytes;
+}
+
+// --- the server ------------------------------------------------------------
+
+class LoopbackHttpServer::TlsContext {
+public:
+    TlsContext() : context_(SSL_CTX_new(TLS_server_method())) {
+        const TestCertificate& certificate = self_signed_loopback_certificate();
+        BIO* certificate_bio = BIO_new_mem_buf(certificate.certificate_pem.data(),
+                                               static_cast<int>(certificate.certificate_pem.size()));
+        X509* x509 = PEM_read_bio_X509(certificate_bio, nullptr, nullptr, nullptr);
+        BIO_free(certificate_bio);
+        BIO* key_bio = BIO_new_mem_buf(certificate.private_key_pem.data(),
+                                       static_cast<int>(certificate.private_key_pem.size()));
+        EVP_PKEY* key = PEM_read_bio_PrivateKey(key_bio, nullptr, nullptr, nullptr);
+        BIO_free(key_bio);
+        const bool ok = context_ != nullptr && x509 != nullptr && key != nullptr &&
+                        SSL_CTX_use_certificate(context_, x509) == 1 && SSL_CTX_use_PrivateKey(context_, key) == 1;
+        X509_free(x509);
+        EVP_PKEY_free(key);
+        if (!ok) {
+            SSL_CTX_free(context_);
+            throw std::runtime_error("loopback server: TLS context could not be set up");
+        }
+    }
+    ~TlsContext() { SSL_CTX_free(context_); }
+    TlsContext(const TlsContext&) = delete;
+    TlsContext& operator=(const TlsContext&) = delete;
+
+    SSL* new_session() const { return SSL_new(context_); }
+
+private:
+    SSL_CTX* context_;
+};
+
+LoopbackHttpServer::LoopbackHttpServer(Transport transport)
+    : transport_(transport), fallback_([](const HttpRequest&) { return HttpResponse::error(404); }) {
+    if (transport_ == Transport::https) {
+        ignore_broken_pipes_once();
+        tls_ = std::make_unique<TlsContext>();
+    }
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener_ < 0 || ::pipe2(wake_pipe_, O_CLOEXEC) != 0) {
+        throw std::runtime_error(std::string("loopback server: ") + std::strerror(errno));
+    }
+    const int yes = 1;
+    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, SOMAXCONN) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        const std::string reason = std::strerror(errno);
+        ::close(listener_);
+        ::close(wake_pipe_[0]);
+        ::close(wake_pipe_[1]);
+        throw std::runtime_error("loopback server: " + reason);
+    }
+    port_ = ntohs(address.sin_port);
+    acceptor_ = std::thread([this] { accept_loop(); });
+}
+
+LoopbackHttpServer::~LoopbackHttpServer() {
+    stop();
+}
+
+void LoopbackHttpServer::route(std::string path, Handler handler) {
+    std::lock_guard lock(mutex_);
+    routes_[std::move(path)] = std::move(handler);
+}
+
+void LoopbackHttpServer::route(std::string path, HttpResponse response) {
+    route(std::move(path), [response = std::move(response)](const HttpRequest&) { return response; });
+}
+
+void LoopbackHttpServer::set_fallback(Handler handler) {
+    std::lock_guard lock(mutex_);
+    fallback_ = std::move(handler);
+}
+
+std::string LoopbackHttpServer::url(std::string_view path) const {
+    std::string result = (transport_ == Transport::https ? "https://127.0.0.1:" : "http://127.0.0.1:") +
+                         std::to_string(port_);
+    if (path.empty() || path.front() != '/') {
+        result += '/';
+    }
+    result += path;
+    return result;
+}
+
+std::vector<HttpRequest> LoopbackHttpServer::requests() const {
+    std::lock_guard lock(mutex_);
+    return log_;
+}
+
+std::vector<HttpRequest> LoopbackHttpServer::requests_to(std::string_view path) const {
+    std::vector<HttpRequest> matching;
+    for (HttpRequest& request : requests()) {
+        if (request.path() == path) {
+            matching.push_back(std::move(request));
+        }
+    }
+    return matching;
+}
+
+std::size_t LoopbackHttpServer::request_count(std::string_view path) const {
+    return requests_to(path).size();
+}
+
+std::size_t LoopbackHttpServer::request_count() const {
+    std::lock_guard lock(mutex_);
+    return log_.size();
+}
+
+void LoopbackHttpServer::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) {
+            return;
+        }
+        stopping_ = true;
+    }
+    const char wake = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(wake_pipe_[1], &wake, 1);
+    acceptor_.join();
+
+    std::list<Worker> workers;
+    {
+        std::lock_guard lock(mutex_);
+        for (int client : open_connections_) {
+            ::shutdown(client, SHUT_RDWR);
+        }
+        workers.swap(workers_);
+    }
+    stopped_signal_.notify_all();
+    for (Worker& worker : workers) {
+        worker.thread.join();
+    }
+    ::close(listener_);
+    ::close(wake_pipe_[0]);
+    ::close(wake_pipe_[1]);
+}
+
+void LoopbackHttpServer::accept_loop() {
+    for (;;) {
+        pollfd watched[2] = {{listener_, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
+        if (::poll(watched, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        if (watched[1].revents != 0) {
+            return;
+        }
+        const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) {
+            continue;
+        }
+        const timeval silence_limit{CLIENT_SILENCE_LIMIT_SECONDS, 0};
+        ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &silence_limit, sizeof silence_limit);
+
+        std::lock_guard lock(mutex_);
+        reap_finished_workers();
+        open_connections_.insert(client);
+        auto done = std::make_shared<bool>(false);
+        workers_.push_back({std::thread([this, client, done] {
+                                serve(client);
+                                std::lock_guard finished(mutex_);
+                                open_connections_.erase(client);
+                                ::close(client);
+                                *done = true;
+                            }),
+                            done});
+    }
+}
+
+void LoopbackHttpServer::reap_finished_workers() {
+    for (auto it = workers_.begin(); it != workers_.end();) {
+        if (*it->done) {
+            it->thread.join();
+            it = workers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+LoopbackHttpServer::Handler LoopbackHttpServer::handler_for(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    const auto found = routes_.find(path);
+    return found != routes_.end() ? found->second : fallback_;
+}
+
+bool LoopbackHttpServer::pause(std::chrono::milliseconds duration) {
+    std::unique_lock lock(mutex_);
+    return !stopped_signal_.wait_for(lock, duration, [this] { return stopping_; });
+}
+
+void LoopbackHttpServer::serve(int client) {
+    Connection connection(client, tls_ ? tls_->new_session() : nullptr);
+    if (!connection.handshake()) {
+        return;
+    }
+    const std::optional<HttpRequest> request = read_request(connection);
+    if (!request) {
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        log_.push_back(*request);
+    }
+    HttpResponse response;
+    try {
+        response = handler_for(request->path())(*request);
+    } catch (const std::exception& error) {
+        response = HttpResponse::error(500);
+        response.body = error.what();
+    }
+
+    std::string bytes = response.serialize();
+    if (const std::size_t head_end = bytes.find("\r\n\r\n");
+        request->method == "HEAD" && head_end != std::string::npos) {
+        bytes.resize(head_end + 4);
+    }
+    const std::size_t limit = std::min(response.close_after_bytes.value_or(bytes.size()), bytes.size());
+    std::size_t sent = 0;
+    for (const ResponsePause& scripted : response.pauses) {
+        const std::size_t until = std::min(scripted.after_bytes, limit);
+        if (until > sent && !connection.write(std::string_view(bytes).substr(sent, until - sent))) {
+            return;
+        }
+        sent = std::max(sent, until);
+        if (!pause(scripted.duration)) {
+            return;
+        }
+    }
+    if (limit > sent && !connection.write(std::string_view(bytes).substr(sent, limit - sent))) {
+        return;
+    }
+    connection.finish();
+}
+
+}  // namespace tessholm::test
