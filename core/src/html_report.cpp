@@ -11,6 +11,7 @@
 namespace tessholm {
 namespace {
 
+using detail::concat;
 using detail::RecordMap;
 
 constexpr std::string_view SEPARATOR = " · ";
@@ -44,19 +45,18 @@ bool is_web_address(std::string_view address) {
 // with the address written beside it and nothing to click.
 std::string link_or_text(std::string_view address, std::string_view escaped_text) {
     if (is_web_address(address))
-        return "<a href=\"" + escape(address) + "\">" + std::string(escaped_text) + "</a>";
+        return concat({"<a href=\"", escape(address), "\">", escaped_text, "</a>"});
     if (address.empty()) return std::string(escaped_text);
-    return std::string(escaped_text) + " (" + escape(address) + ")";
+    return concat({escaped_text, " (", escape(address), ")"});
 }
 
 std::string meta_line(const TopicGroup& topic) {
-    std::string line = topic.new_article_count != 0 ? "NEUES THEMA" : "BEREITS BEKANNT";
-    if (topic.new_article_count != 0)
-        line += std::string(SEPARATOR) + std::to_string(topic.new_article_count) + " neue Beiträge";
-    line += " · jüngster Beitrag: ";
-    line += topic.newest_published.empty() ? std::string("Datum unbekannt") : escape(topic.newest_published);
-    line += std::string(SEPARATOR) + std::to_string(topic.article_ids.size()) + " Beiträge";
-    return line;
+    const bool is_new = topic.new_article_count != 0;
+    return concat({is_new ? "NEUES THEMA" : "BEREITS BEKANNT",
+                   is_new ? concat({SEPARATOR, std::to_string(topic.new_article_count), " neue Beiträge"}) : "",
+                   " · jüngster Beitrag: ",
+                   topic.newest_published.empty() ? "Datum unbekannt" : escape(topic.newest_published), SEPARATOR,
+                   std::to_string(topic.article_ids.size()), " Beiträge"});
 }
 
 std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
@@ -75,28 +75,29 @@ std::string source_links(const TopicGroup& topic, const RecordMap& records) {
         auto found = records.find(topic.article_ids[i]);
         if (found == records.end()) continue;
         const ArticleRecord& record = *found->second;
-        const std::string text = "[" + std::to_string(i + 1) + "] " + (record.source.empty() ? "Quelle" : escape(record.source));
+        const std::string text =
+            concat({"[", std::to_string(i + 1), "] ", record.source.empty() ? "Quelle" : escape(record.source)});
         links.push_back(link_or_text(record.final_url, text));
     }
     return links.empty() ? "Keine Quelle verfügbar" : joined(links, SEPARATOR);
 }
 
 std::string _html_topic(const TopicGroup& topic, const RecordMap& records) {
-    return "\n"
-           "      <article class=\"card\">\n"
-           "        <div class=\"meta\">" + meta_line(topic) + "</div>\n"
-           "        <h2>" + escape(topic.label) + "</h2>\n"
-           "        <p class=\"tags\">" + escape(joined(topic.categories, SEPARATOR)) + "</p>\n"
-           "        <p>" + escape(topic.summary) + "</p>\n"
-           "        <p class=\"source-links\"><strong>Links zur Mitteilung:</strong> " + source_links(topic, records) + "</p>\n"
-           "      </article>\n"
-           "    ";
+    return concat({"\n"
+                   "      <article class=\"card\">\n"
+                   "        <div class=\"meta\">", meta_line(topic), "</div>\n"
+                   "        <h2>", escape(topic.label), "</h2>\n"
+                   "        <p class=\"tags\">", escape(joined(topic.categories, SEPARATOR)), "</p>\n"
+                   "        <p>", escape(topic.summary), "</p>\n"
+                   "        <p class=\"source-links\"><strong>Links zur Mitteilung:</strong> ", source_links(topic, records), "</p>\n"
+                   "      </article>\n"
+                   "    "});
 }
 
 std::string errors_section(const std::vector<std::string>& feed_errors) {
     if (feed_errors.empty()) return {};
     std::string section = "<section class=\"errors\"><strong>Feed-Fehler</strong><ul>";
-    for (const auto& error : feed_errors) section += "<li>" + escape(error) + "</li>";
+    for (const auto& error : feed_errors) section += concat({"<li>", escape(error), "</li>"});
     return section + "</ul></section>";
 }
 
@@ -116,11 +117,11 @@ std::string appendix(const detail::ReportContent& content) {
     for (std::size_t i = 0; i < content.topics.size(); ++i) {
         const TopicGroup& topic = content.topics[i];
         if (i > 0) text += '\n';
-        text += "<h3>" + escape(topic.label) + "</h3><ol>";
+        text += concat({"<h3>", escape(topic.label), "</h3><ol>"});
         for (const auto& id : topic.article_ids) {
             auto found = content.records.find(id);
             if (found == content.records.end()) continue;
-            text += "<li>" + link_or_text(found->second->final_url, escape(found->second->title)) + "</li>";
+            text += concat({"<li>", link_or_text(found->second->final_url, escape(found->second->title)), "</li>"});
         }
         text += "</ol>";
     }
@@ -128,7 +129,7 @@ std::string appendix(const detail::ReportContent& content) {
 }
 
 std::string page(const std::vector<std::string>& feed_errors, const detail::ReportContent& content) {
-    return R"(<!doctype html>
+    return concat({R"(<!doctype html>
 <html lang="de">
   <head>
     <meta charset="utf-8">
@@ -157,17 +158,17 @@ std::string page(const std::vector<std::string>& feed_errors, const detail::Repo
     <main>
       <header>
         <img src="assets/tessholm_alert_logo.svg" alt="Logo">
-        <div><h1>Tidenbrief</h1><div>Manueller Google-News-Bericht · )" +
-           escape(detail::report_timestamp()) + R"(</div></div>
+        <div><h1>Tidenbrief</h1><div>Manueller Google-News-Bericht · )",
+                   escape(detail::report_timestamp()), R"(</div></div>
       </header>
       <p>Ähnliche Beiträge sind zu Themen zusammengefasst. Neue Themen stehen zuerst; bereits bekannte Themen folgen danach. Die Bewertung ist eine automatische Relevanzheuristik und keine redaktionelle Faktenprüfung.</p>
-      )" + errors_section(feed_errors) + R"(
-      )" + cards(content) + R"(
-      <section class="appendix"><h2>Anhang: Links zu den Beiträgen</h2>)" + appendix(content) + R"(</section>
+      )", errors_section(feed_errors), R"(
+      )", cards(content), R"(
+      <section class="appendix"><h2>Anhang: Links zu den Beiträgen</h2>)", appendix(content), R"(</section>
     </main>
   </body>
 </html>
-)";
+)"});
 }
 
 // The page refers to the logo beside it; the first report copies it from the
@@ -179,7 +180,7 @@ void ensure_logo_copy(const std::filesystem::path& root, const std::filesystem::
     std::error_code error;
     if (!std::filesystem::exists(packaged, error) || std::filesystem::exists(copy, error)) return;
     const auto logo = read_file_bytes(packaged);
-    if (!logo) throw FileError("Das Logo " + path_to_utf8(packaged) + " konnte nicht gelesen werden.");
+    if (!logo) throw FileError(concat({"Das Logo ", path_to_utf8(packaged), " konnte nicht gelesen werden."}));
     write_file_atomically(copy, *logo);
 }
 

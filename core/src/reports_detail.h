@@ -7,6 +7,7 @@
 #include "tessholm/topics.h"
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,6 +25,17 @@ struct ReportContent {
 
 // The records must outlive the result.
 ReportContent report_content(const std::vector<ArticleRecord>& records, const RecordIdSet& new_ids);
+
+// The parts one after the other. (Pasting with "literal" + std::string makes
+// GCC 12 warn falsely about overlapping copies.)
+inline std::string concat(std::initializer_list<std::string_view> parts) {
+    std::size_t size = 0;
+    for (std::string_view part : parts) size += part.size();
+    std::string text;
+    text.reserve(size);
+    for (std::string_view part : parts) text += part;
+    return text;
+}
 
 // Local date and time now, as "01.03.2025 09:15".
 std::string report_timestamp();

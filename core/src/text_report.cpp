@@ -22,26 +22,27 @@ void add_overview_entry(std::vector<std::string>& lines, std::size_t number, con
     std::vector<std::string> links;
     for (std::size_t i = 0; i < topic.article_ids.size(); ++i) {
         auto record = records.find(topic.article_ids[i]);
-        if (record != records.end()) links.push_back("[" + std::to_string(i + 1) + "] " + record->second->final_url);
+        if (record != records.end()) links.push_back(concat({"[", std::to_string(i + 1), "] ", record->second->final_url}));
     }
-    lines.push_back(std::to_string(number) + ". [" + (topic.new_article_count != 0 ? "NEU" : "BEREITS BEKANNT") + "] " +
-                    topic.label);
-    lines.push_back("   Jüngster Beitrag: " +
-                    (topic.newest_published.empty() ? std::string("Datum unbekannt") : topic.newest_published));
-    lines.push_back("   Beiträge: " + std::to_string(topic.article_ids.size()) +
-                    "; neue Beiträge: " + std::to_string(topic.new_article_count));
-    lines.push_back("   Themen: " + join(topic.categories, ", "));
-    lines.push_back("   " + topic.summary);
-    lines.push_back("   Links zur Mitteilung: " + join(links, " | "));
+    const std::string_view state = topic.new_article_count != 0 ? "NEU" : "BEREITS BEKANNT";
+    const std::string_view newest =
+        topic.newest_published.empty() ? std::string_view("Datum unbekannt") : std::string_view(topic.newest_published);
+    lines.push_back(concat({std::to_string(number), ". [", state, "] ", topic.label}));
+    lines.push_back(concat({"   Jüngster Beitrag: ", newest}));
+    lines.push_back(concat({"   Beiträge: ", std::to_string(topic.article_ids.size()), "; neue Beiträge: ",
+                            std::to_string(topic.new_article_count)}));
+    lines.push_back(concat({"   Themen: ", join(topic.categories, ", ")}));
+    lines.push_back(concat({"   ", topic.summary}));
+    lines.push_back(concat({"   Links zur Mitteilung: ", join(links, " | ")}));
     lines.emplace_back();
 }
 
 void add_appendix_entry(std::vector<std::string>& lines, std::size_t number, const TopicGroup& topic,
                         const RecordMap& records) {
-    lines.push_back("Thema " + std::to_string(number) + ": " + topic.label);
+    lines.push_back(concat({"Thema ", std::to_string(number), ": ", topic.label}));
     for (const auto& id : topic.article_ids) {
         auto record = records.find(id);
-        if (record != records.end()) lines.push_back("- " + record->second->final_url);
+        if (record != records.end()) lines.push_back(concat({"- ", record->second->final_url}));
     }
     lines.emplace_back();
 }
@@ -52,7 +53,7 @@ std::filesystem::path write_text_report_of(const std::filesystem::path& root, co
     std::vector<std::string> lines = {
         "Tidenbrief",
         "===============",
-        "Erstellt: " + report_timestamp(),
+        concat({"Erstellt: ", report_timestamp()}),
         "Neue Themen stehen zuerst; danach folgen bereits bekannte Themen.",
         "",
         "Themenübersicht",

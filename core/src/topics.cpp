@@ -133,14 +133,19 @@ void link_similar_classes(const TokenClasses& classes, DisjointSets& joined) {
     constexpr std::size_t NONE = static_cast<std::size_t>(-1);
     std::vector<std::size_t> last_tested_with(classes.sets.size(), NONE);
     for (std::size_t a = 0; a < classes.sets.size(); ++a) {
+        std::size_t root_a = joined.find(a);
         for (TokenId token : classes.sets[a]) {
             if (classes.token_is_long[token]) continue;
             const auto& holders = classes.classes_with_token[token];
             for (auto it = std::upper_bound(holders.begin(), holders.end(), a); it != holders.end(); ++it) {
                 const std::size_t b = *it;
-                if (last_tested_with[b] == a) continue;
+                // Most candidates are joined already once the large topics have formed.
+                if (joined.find(b) == root_a || last_tested_with[b] == a) continue;
                 last_tested_with[b] = a;
-                if (joined.find(a) != joined.find(b) && classes_are_similar(classes, a, b)) joined.unite(a, b);
+                if (classes_are_similar(classes, a, b)) {
+                    joined.unite(a, b);
+                    root_a = joined.find(a);
+                }
             }
         }
     }
