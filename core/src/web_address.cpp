@@ -65,7 +65,9 @@ std::string remove_dot_segments(std::string_view path) {
 // RFC 3986, 5.2.3.
 std::string merge_paths(const UriReference& base, std::string_view reference_path) {
     if (base.authority && base.path.empty()) {
-        return "/" + std::string(reference_path);
+        std::string merged(1, '/');
+        merged += reference_path;
+        return merged;
     }
     const std::size_t slash = base.path.rfind('/');
     const std::string directory = slash == std::string::npos ? std::string() : base.path.substr(0, slash + 1);

@@ -383,7 +383,7 @@ std::string follow_target(const std::string& current_url, const std::string& tar
     }
     UriReference next = split_uri_reference(parts.scheme ? encoded : resolve_reference(current_url, encoded));
     if (next.authority && next.path.empty()) {
-        next.path = "/";
+        next.path.push_back('/');
     }
     return compose_uri(next);
 }
