@@ -1,0 +1,225 @@
+// "--fetch" as a user runs it: the real executable in a program folder of its
+// own, reading our sample feeds and pages from a loopback server.
+#include "loopback_http_server.h"
+#include "program_runner.h"
+#include "sample_site.h"
+#include "temp_folder.h"
+#include "tessholm/store.h"
+#include "tessholm/text.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+using namespace tessholm;
+using namespace tessholm::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (auto end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+std::string config_with_feeds(const std::vector<std::string>& feeds) {
+    Json config = Json::object();
+    config["feed_urls"] = feeds;
+    return serialize_json(config);
+}
+
+const ArticleRecord* find_record(const std::vector<ArticleRecord>& records, const std::string& url) {
+    for (const auto& record : records)
+        if (record.url == url) return &record;
+    return nullptr;
+}
+
+std::size_t article_requests(const LoopbackHttpServer& server) {
+    std::size_t count = 0;
+    for (const auto& request : server.requests())
+        if (!request.path().starts_with("/feeds/")) ++count;
+    return count;
+}
+
+struct EndToEnd : ::testing::Test {
+    TempFolder folder;
+    fs::path executable = install_program(folder.path());
+    LoopbackHttpServer server;
+
+    void SetUp() override {
+        serve_sample_site(server);
+        // A slow page that still arrives within the time limit.
+        server.route("/artikel/wattwanderung.html", [this](const HttpRequest&) {
+            auto response = HttpResponse::ok(read_file(sample_site_folder() / "artikel" / "wattwanderung.html"));
+            response.pauses = {{0, std::chrono::milliseconds(800)}};
+            return response;
+        });
+    }
+};
+
+}  // namespace
+
+TEST_F(EndToEnd, FetchReadsAllFeedFormatsStoresRecordsAndWritesReports) {
+    auto feeds = sample_feed_urls(server);
+    feeds.push_back(server.url("/feeds/kaputt.xml"));
+    feeds.push_back("  ");
+    feeds.push_back(server.url("/feeds/fehlt.xml"));
+    write_file(folder / "config.json", config_with_feeds(feeds));
+
+    auto output = run_program(executable, {"--fetch"});
+    ASSERT_EQ(output.exit_status, 0) << output.error_output;
+    auto lines = lines_of(output.standard_output);
+    ASSERT_EQ(lines.size(), 4u) << output.standard_output;
+    EXPECT_EQ(lines[0], "Neue Artikel: 9; insgesamt: 9");
+    EXPECT_EQ(lines[1], "Bericht: " + (folder / "report.html").string());
+    EXPECT_TRUE(lines[2].starts_with("Feed-Fehler: " + server.url("/feeds/kaputt.xml") + ": ")) << lines[2];
+    EXPECT_NE(lines[2].find("Zeile"), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[3], "Feed-Fehler: " + server.url("/feeds/fehlt.xml") + ": HTTP-Status 404 (Not Found)");
+
+    auto records = load_records(folder.path());
+    ASSERT_EQ(records.size(), 9u);
+    for (std::size_t i = 1; i < records.size(); ++i) EXPECT_GE(records[i - 1].fetched_at, records[i].fetched_at);
+
+    const auto* ferry = find_record(records, server.url("/artikel/neue-faehre.html"));
+    ASSERT_NE(ferry, nullptr);
+    EXPECT_EQ(ferry->title, "Neue Fähre für Tessholm startet im Frühjahr - Inselbote");
+    EXPECT_EQ(ferry->source, "Inselbote");
+    EXPECT_EQ(ferry->published, "2026-12-14T07:30:00+00:00");
+    EXPECT_TRUE(ferry->content_available);
+    EXPECT_EQ(ferry->error, "");
+    EXPECT_EQ(ferry->relevance_label, "mittel");  // one keyword, in the title
+
+    const auto* short_page = find_record(records, server.url("/artikel/kurtaxe.html"));
+    ASSERT_NE(short_page, nullptr);
+    EXPECT_FALSE(short_page->content_available);
+
+    const auto* missing = find_record(records, server.url("/artikel/hafenplan.html"));
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->error, "Artikel konnte nicht vollständig geladen werden: HTTP-Status 404 (Not Found)");
+    EXPECT_EQ(missing->final_url, missing->url);
+
+    const auto* redirected = find_record(records, server.url("/weiter/inselmuseum"));
+    ASSERT_NE(redirected, nullptr);
+    EXPECT_EQ(redirected->final_url, server.url("/artikel/inselmuseum.html"));
+    EXPECT_TRUE(redirected->content_available);
+
+    const auto* atom = find_record(records, server.url("/artikel/faehre-starttermin.html"));
+    ASSERT_NE(atom, nullptr);
+    EXPECT_EQ(atom->published, "2026-12-14T09:15:00+01:00");  // only mail-style dates are converted
+    const auto* rdf = find_record(records, server.url("/artikel/deich.html"));
+    ASSERT_NE(rdf, nullptr);
+    EXPECT_EQ(rdf->title, "Hallig Lüttwarf bekommt einen höheren Deich");
+    EXPECT_EQ(rdf->source, "Hallig-Kurier");
+
+    std::string html = read_file(folder / "report.html");
+    EXPECT_NE(html.find("Neue Fähre für Tessholm startet im Frühjahr"), std::string::npos);
+    EXPECT_NE(html.find("kaputt.xml"), std::string::npos);
+    EXPECT_FALSE(read_file(folder / "report.txt").empty());
+    EXPECT_TRUE(fs::exists(folder / "assets" / "tessholm_alert_logo.svg"));
+    EXPECT_FALSE(fs::exists(folder / "config.json.unbrauchbar"));
+
+    // The next run fetches the feeds again but no known article page.
+    auto pages_before = article_requests(server);
+    auto second = run_program(executable, {"--fetch"});
+    ASSERT_EQ(second.exit_status, 0) << second.error_output;
+    EXPECT_EQ(lines_of(second.standard_output).at(0), "Neue Artikel: 0; insgesamt: 9");
+    EXPECT_EQ(article_requests(server), pages_before);
+}
+
+TEST_F(EndToEnd, OnlyTheNewTopicIsMarkedNewInTheNextRun) {
+    write_file(folder / "config.json", config_with_feeds({server.url("/feeds/hallig.rdf")}));
+    ASSERT_EQ(run_program(executable, {"--fetch"}).exit_status, 0);
+    std::string first_text = read_file(folder / "report.txt");
+
+    server.route("/feeds/extra.xml",
+                 HttpResponse::ok("<rss version=\"2.0\"><channel><title>Extra</title><item><title>Orkan legt "
+                                  "Inselbahn auf Tessholm lahm</title><link>" +
+                                  server.url("/artikel/orkan.html") + "</link></item></channel></rss>"));
+    write_file(folder / "config.json",
+               config_with_feeds({server.url("/feeds/hallig.rdf"), server.url("/feeds/extra.xml")}));
+    auto output = run_program(executable, {"--fetch"});
+    ASSERT_EQ(output.exit_status, 0);
+    EXPECT_EQ(lines_of(output.standard_output).at(0), "Neue Artikel: 1; insgesamt: 3");
+    std::string text = read_file(folder / "report.txt");
+    std::string html = read_file(folder / "report.html");
+    EXPECT_NE(text, first_text);
+    EXPECT_NE(html.find("Orkan legt Inselbahn auf Tessholm lahm"), std::string::npos);
+}
+
+TEST_F(EndToEnd, WithoutConfigurationTheDefaultFeedIsTriedAndNoConfigurationWritten) {
+    auto output = run_program(executable, {"--fetch"});
+    ASSERT_EQ(output.exit_status, 0) << output.error_output;
+    auto lines = lines_of(output.standard_output);
+    ASSERT_EQ(lines.size(), 3u) << output.standard_output;
+    EXPECT_EQ(lines[0], "Neue Artikel: 0; insgesamt: 0");
+    EXPECT_TRUE(lines[2].starts_with("Feed-Fehler: " + std::string(DEFAULT_FEED_URL) + ": ")) << lines[2];
+    EXPECT_EQ(read_file(folder / "data" / "articles.json"), "[]");
+    EXPECT_TRUE(fs::exists(folder / "report.html"));
+    EXPECT_TRUE(fs::exists(folder / "report.txt"));
+    EXPECT_TRUE(fs::exists(folder / "assets" / "tessholm_alert_logo.svg"));
+    EXPECT_FALSE(fs::exists(folder / "config.json"));
+}
+
+TEST_F(EndToEnd, BlankFeedEntriesOnlyStillRewriteStoreAndReports) {
+    write_file(folder / "config.json", "{\"feed_urls\": [\"  \", \"\"]}");
+    auto output = run_program(executable, {"--fetch"});
+    EXPECT_EQ(output.exit_status, 0);
+    EXPECT_EQ(lines_of(output.standard_output),
+              (std::vector<std::string>{"Neue Artikel: 0; insgesamt: 0", "Bericht: " + (folder / "report.html").string()}));
+    EXPECT_TRUE(fs::exists(folder / "data" / "articles.json"));
+}
+
+TEST_F(EndToEnd, TwoUnreachableFeedsArePrintedInOrder) {
+    write_file(folder / "config.json", config_with_feeds({"http://127.0.0.1:1/a", "http://127.0.0.1:1/b"}));
+    auto output = run_program(executable, {"--fetch"});
+    EXPECT_EQ(output.exit_status, 0);
+    auto lines = lines_of(output.standard_output);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(lines[2].starts_with("Feed-Fehler: http://127.0.0.1:1/a: "));
+    EXPECT_TRUE(lines[3].starts_with("Feed-Fehler: http://127.0.0.1:1/b: "));
+}
+
+TEST_F(EndToEnd, AReportThatCannotBeWrittenEndsWithStatusOneAfterTheStoreIsSaved) {
+    write_file(folder / "config.json", config_with_feeds({server.url("/feeds/hallig.rdf")}));
+    fs::create_directories(folder / "report.html" / "im-weg");
+    auto output = run_program(executable, {"--fetch"});
+    EXPECT_EQ(output.exit_status, 1);
+    EXPECT_NE(output.error_output.find("report.html"), std::string::npos) << output.error_output;
+    EXPECT_EQ(load_records(folder.path()).size(), 2u);
+}
+
+TEST_F(EndToEnd, TwoRunsAtOnceKeepEachOthersRecords) {
+    // Each run reads a different feed; the pages are slow, so the runs overlap.
+    server.set_fallback([](const HttpRequest&) {
+        auto response = HttpResponse::ok("<p>kurz</p>");
+        response.pauses = {{0, std::chrono::milliseconds(300)}};
+        return response;
+    });
+    std::string feed_a = "<rss><channel><item><title>A1</title><link>" + server.url("/a1") +
+                         "</link></item><item><title>A2</title><link>" + server.url("/a2") +
+                         "</link></item></channel></rss>";
+    std::string feed_b = "<rss><channel><item><title>B1</title><link>" + server.url("/b1") +
+                         "</link></item><item><title>B2</title><link>" + server.url("/b2") +
+                         "</link></item></channel></rss>";
+    server.route("/a.xml", HttpResponse::ok(feed_a));
+    server.route("/b.xml", HttpResponse::ok(feed_b));
+    // The second run starts once the first has read its configuration and holds the store.
+    write_file(folder / "config.json", config_with_feeds({server.url("/a.xml")}));
+    ProgramOutput first_output, second_output;
+    std::thread first([&] { first_output = run_program(executable, {"--fetch"}); });
+    while (server.request_count("/a.xml") == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    write_file(folder / "config.json", config_with_feeds({server.url("/b.xml")}));
+    std::thread second([&] { second_output = run_program(executable, {"--fetch"}); });
+    first.join();
+    second.join();
+    EXPECT_EQ(first_output.exit_status, 0);
+    EXPECT_EQ(second_output.exit_status, 0);
+    EXPECT_EQ(load_records(folder.path()).size(), 4u);
+}
