@@ -1,8 +1,10 @@
 // Entry point: fixes the program folder, reads the command line and runs
 // headless mode or the window.
+#include "background_work.h"
 #include "command_line.h"
 #include "headless.h"
 #include "program_folder.h"
+#include "run_gui.h"
 #include "tessholm/app_version.h"
 
 #include <exception>
@@ -56,11 +58,14 @@ int run(int argc, char** argv) {
                       << program_name << ": Fehler: " << command.error << "\n";
             return 2;
         case tessholm::CommandAction::fetch: return tessholm::run_cli();
-        case tessholm::CommandAction::window:
-            std::cerr << "Das Programmfenster ist in dieser Version noch nicht enthalten. "
-                         "Für einen Abruf ohne Fenster: "
-                      << program_name << " --fetch\n";
-            return 1;
+        case tessholm::CommandAction::window: {
+            int status = tessholm::run_gui();
+            // Workers still running must not meet the static destructors of a
+            // normal exit; their files are replaced atomically, so leaving now
+            // loses nothing that was already saved.
+            if (tessholm::background_work_running()) tessholm::end_process_now(status);
+            return status;
+        }
     }
     return 1;
 }

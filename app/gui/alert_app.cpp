@@ -1,0 +1,68 @@
+#include "alert_app.h"
+
+#include "program_folder.h"
+#include "qt_text.h"
+#include "tessholm/config_lock.h"
+#include "tessholm/store.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <mutex>
+#include <system_error>
+
+namespace tessholm {
+namespace fs = std::filesystem;
+
+AlertApp::AlertApp(QMainWindow* window_, AlertAppOptions options)
+    : QObject(window_), window(window_), options_(std::move(options)) {
+    window->setWindowTitle(QStringLiteral("Meldeboje – Tidenbrief"));
+    window->resize(1120, 720);
+    window->setMinimumSize(860, 580);
+    _configure_window_icon();
+    {
+        std::lock_guard lock(config_lock());
+        config = load_config(ROOT);
+    }
+    status = QStringLiteral("Bereit. Feed-URL eintragen und Abrufen starten.");
+    _build_ui();
+    _load_records_into_table();
+    window->show();
+    QTimer::singleShot(POLL_INTERVAL_MS, this, &AlertApp::_poll_results);
+    QTimer::singleShot(FIRST_UPDATE_CHECK_DELAY_MS, this, &AlertApp::_start_update_check);
+}
+
+void AlertApp::_configure_window_icon() {
+    const fs::path icon_path = RESOURCE_ROOT / "assets" / "tessholm_alert_logo.ico";
+    std::error_code error;
+    if (!fs::is_regular_file(icon_path, error)) return;
+    QIcon icon(path_to_qstring(icon_path));
+    // A file the toolkit cannot read leaves the default icon in place.
+    if (icon.availableSizes().isEmpty()) return;
+    QApplication::setWindowIcon(icon);
+    window->setWindowIcon(icon);
+}
+
+void AlertApp::_set_status(const QString& text) {
+    status = text;
+    status_label->setText(text);
+    emit status_changed(text);
+}
+
+bool AlertApp::eventFilter(QObject* watched, QEvent* event) {
+    // A double click with the first mouse button on the link list opens a link.
+    if (watched == link_list->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        _open_selected_link();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace tessholm

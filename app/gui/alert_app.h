@@ -1,0 +1,116 @@
+// AlertApp: the controller of the main window. It builds the window's
+// widgets, fills the topic table from the article store, and runs fetch runs
+// and update checks on worker threads whose results come back through
+// result_queue, polled on the window thread every 150 ms.
+//
+// Only the window thread touches the widgets and the fields below; the
+// workers get copies of their inputs and post exactly one message each.
+#pragma once
+
+#include "result_queue.h"
+#include "tessholm/json.h"
+#include "tessholm/manifest_transport.h"
+#include "tessholm/records.h"
+#include "tessholm/topics.h"
+
+#include <QObject>
+#include <QString>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QListWidget;
+class QMainWindow;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QTextEdit;
+class QTreeWidget;
+
+namespace tessholm {
+
+inline constexpr int POLL_INTERVAL_MS = 150;
+inline constexpr int FIRST_UPDATE_CHECK_DELAY_MS = 400;
+inline constexpr int CLOSE_AFTER_REQUIRED_UPDATE_MS = 100;
+
+struct AlertAppOptions {
+    // How the update check fetches the published version file.
+    ManifestTransport update_transport = default_manifest_transport();
+};
+
+class AlertApp : public QObject {
+    Q_OBJECT
+
+public:
+    // Builds the window's content on `window`, shows it and schedules the first
+    // poll and the first update check. The controller is a child of the
+    // window and lives as long as it.
+    explicit AlertApp(QMainWindow* window, AlertAppOptions options = {});
+
+    std::vector<std::string> _feed_urls() const;
+    // False when the configuration file could not be written.
+    bool _save_current_config();
+    void _start_fetch();
+    void _start_update_check();
+    void _poll_results();
+    void _apply_update_state(const UpdateState& state);
+    void _load_records_into_table();
+    // Takes the records and their topics (newest first) and refills the table.
+    void _fill_table(std::vector<ArticleRecord> new_records, std::vector<TopicGroup> new_groups);
+    void _show_selected();
+    void _open_selected_link();
+    void _open_report();
+    void _configure_window_icon();
+
+    // Worker threads: they see nothing of the window but the queue.
+    static void _fetch_worker(std::shared_ptr<ResultQueue> queue, std::filesystem::path root,
+                              std::filesystem::path resource_root, std::vector<std::string> feed_urls,
+                              std::vector<std::string> keywords);
+    static void _update_worker(std::shared_ptr<ResultQueue> queue, std::filesystem::path root,
+                               ManifestTransport transport);
+
+    QMainWindow* window;
+    Json config;
+    std::shared_ptr<ResultQueue> result_queue = std::make_shared<ResultQueue>();
+    std::vector<ArticleRecord> records;
+    std::vector<TopicGroup> groups;
+    RecordIdSet current_new_ids;
+    std::vector<std::pair<std::string, std::string>> topic_links;  // (title, address)
+    bool update_check_running = false;
+    bool fetch_running = false;
+    QString status;
+
+    QPlainTextEdit* feed_text = nullptr;
+    QPushButton* fetch_button = nullptr;
+    QPushButton* report_button = nullptr;
+    QPushButton* save_button = nullptr;
+    QPushButton* update_button = nullptr;
+    QLabel* status_label = nullptr;
+    QSplitter* main_split = nullptr;
+    QSplitter* right_split = nullptr;
+    QTreeWidget* table = nullptr;
+    QTextEdit* detail = nullptr;
+    QListWidget* link_list = nullptr;
+    QPushButton* open_link_button = nullptr;
+
+signals:
+    void status_changed(const QString& status);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void _build_ui();
+    void _set_status(const QString& text);
+    void _handle_fetch_success(FetchOutcome& outcome);
+    // Hands an address from a feed to the browser when it is http or https.
+    void _open_feed_address(const std::string& address);
+
+    AlertAppOptions options_;
+};
+
+}  // namespace tessholm

@@ -1,0 +1,178 @@
+// The window's actions: saving the feed list, starting fetch runs and update
+// checks, and handling their results on the window thread.
+#include "alert_app.h"
+
+#include "background_work.h"
+#include "desktop_services.h"
+#include "program_folder.h"
+#include "qt_text.h"
+#include "tessholm/app_version.h"
+#include "tessholm/config_lock.h"
+#include "tessholm/store.h"
+#include "tessholm/text.h"
+#include "tessholm/topics.h"
+#include "tessholm/update_check.h"
+
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <exception>
+#include <mutex>
+
+namespace tessholm {
+
+std::vector<std::string> AlertApp::_feed_urls() const {
+    // Every kind of line break separates lines, as in the text field itself.
+    static const QRegularExpression line_break(
+        QStringLiteral(R"(\r\n|[\n\r\v\f\x{1c}\x{1d}\x{1e}\x{85}\x{2028}\x{2029}])"));
+    std::vector<std::string> urls;
+    for (const QString& line : feed_text->toPlainText().split(line_break)) {
+        const std::string text = to_utf8(line);
+        const std::string_view trimmed = trim_white_space(text);
+        if (!trimmed.empty()) urls.emplace_back(trimmed);
+    }
+    return urls;
+}
+
+bool AlertApp::_save_current_config() {
+    const std::vector<std::string> urls = _feed_urls();
+    try {
+        // Read afresh under the lock so that the update keys the update check
+        // may have written meanwhile are kept.
+        std::lock_guard lock(config_lock());
+        Json fresh = load_config(ROOT);
+        fresh["feed_urls"] = urls;
+        save_config(ROOT, fresh);
+        config = std::move(fresh);
+    } catch (const std::exception&) {
+        return false;  // not written: nothing changes, nothing starts
+    }
+    _set_status(QStringLiteral("Konfiguration gespeichert."));
+    return true;
+}
+
+void AlertApp::_start_fetch() {
+    if (fetch_running) return;
+    std::vector<std::string> urls = _feed_urls();
+    if (urls.empty()) {
+        show_message_box(window, MessageBoxKind::information, QStringLiteral("Feed-URL fehlt"),
+                         QStringLiteral("Bitte zuerst mindestens eine Google-News-RSS-URL eintragen."));
+        return;
+    }
+    if (!_save_current_config()) return;
+    std::vector<std::string> keywords;
+    if (auto found = config.find("keywords"); found != config.end() && found->is_array())
+        for (const auto& keyword : *found)
+            if (keyword.is_string()) keywords.push_back(keyword.get<std::string>());
+
+    fetch_running = true;
+    fetch_button->setEnabled(false);
+    _set_status(QStringLiteral("Feeds werden abgerufen und neue Artikel werden bewertet ..."));
+    start_background_work([queue = result_queue, root = ROOT, resource_root = RESOURCE_ROOT, urls = std::move(urls),
+                           keywords = std::move(keywords)]() mutable {
+        _fetch_worker(queue, root, resource_root, std::move(urls), std::move(keywords));
+    });
+}
+
+void AlertApp::_fetch_worker(std::shared_ptr<ResultQueue> queue, std::filesystem::path root,
+                             std::filesystem::path resource_root, std::vector<std::string> feed_urls,
+                             std::vector<std::string> keywords) {
+    try {
+        FetchOutcome outcome;
+        outcome.result = process_feeds(root, feed_urls, keywords, resource_root);
+        outcome.records = load_records(root);
+        const RecordIdSet new_ids(outcome.result.new_record_ids.begin(), outcome.result.new_record_ids.end());
+        outcome.groups = build_topic_groups(outcome.records, new_ids);
+        queue->post({ResultKind::success, std::move(outcome)});
+    } catch (const std::exception& failure) {
+        queue->post({ResultKind::error, std::string(failure.what())});
+    } catch (...) {
+        queue->post({ResultKind::error, std::string("Unbekannter Fehler beim Abruf.")});
+    }
+}
+
+void AlertApp::_start_update_check() {
+    if (update_check_running) return;
+    update_check_running = true;
+    update_button->setEnabled(false);
+    start_background_work([queue = result_queue, root = ROOT, transport = options_.update_transport] {
+        _update_worker(queue, root, transport);
+    });
+}
+
+void AlertApp::_update_worker(std::shared_ptr<ResultQueue> queue, std::filesystem::path root,
+                              ManifestTransport transport) {
+    // The check records every failure itself and never throws.
+    queue->post({ResultKind::update,
+                 check_for_updates(root, APP_VERSION, std::nullopt, UPDATE_CHECK_TIMEOUT_SECONDS, transport)});
+}
+
+void AlertApp::_poll_results() {
+    // A modal box below runs its own event loop; this controller may be gone
+    // when it returns if the window was destroyed meanwhile.
+    QPointer<AlertApp> self(this);
+    if (std::optional<ResultMessage> message = result_queue->try_take()) {
+        switch (message->kind) {
+            case ResultKind::update:
+                update_check_running = false;
+                update_button->setEnabled(true);
+                _apply_update_state(std::get<UpdateState>(message->payload));
+                break;
+            case ResultKind::error:
+                fetch_running = false;
+                fetch_button->setEnabled(true);
+                _set_status(QStringLiteral("Fehler beim Abruf."));
+                show_message_box(window, MessageBoxKind::error, QStringLiteral("Abruf fehlgeschlagen"),
+                                 to_qstring(std::get<std::string>(message->payload)));
+                break;
+            case ResultKind::success: _handle_fetch_success(std::get<FetchOutcome>(message->payload)); break;
+        }
+    }
+    // Scheduled only now, after any box has been closed: no message is handled
+    // while a box is open.
+    if (self) QTimer::singleShot(POLL_INTERVAL_MS, this, &AlertApp::_poll_results);
+}
+
+void AlertApp::_handle_fetch_success(FetchOutcome& outcome) {
+    const FetchResult& result = outcome.result;
+    fetch_running = false;
+    fetch_button->setEnabled(true);
+    current_new_ids = RecordIdSet(result.new_record_ids.begin(), result.new_record_ids.end());
+    _set_status(QStringLiteral("Fertig: %1 neue Artikel, %2 insgesamt, Themen gruppiert.")
+                    .arg(result.new_count)
+                    .arg(result.total_count));
+    // The store as the run saved it, grouped with the run's new ids by the worker.
+    _fill_table(std::move(outcome.records), std::move(outcome.groups));
+    if (!result.feed_errors.empty())
+        show_message_box(window, MessageBoxKind::warning, QStringLiteral("Abruf mit Feed-Fehlern"),
+                         QStringLiteral("Einige Feeds konnten nicht gelesen werden. Details stehen im Bericht."));
+}
+
+void AlertApp::_apply_update_state(const UpdateState& state) {
+    if (state.required) {
+        const QString deadline = state.deadline ? to_qstring(format_date(*state.deadline)) : QString();
+        show_message_box(window, MessageBoxKind::warning, QStringLiteral("Update erforderlich"),
+                         QStringLiteral("Die Version %1 ist seit dem %2 erforderlich.\n\n"
+                                        "Bitte installieren Sie die aktuelle Version. Das Programm wird jetzt beendet.")
+                             .arg(to_qstring(state.available_version), deadline));
+        QTimer::singleShot(CLOSE_AFTER_REQUIRED_UPDATE_MS, window, &QObject::deleteLater);
+    } else if (!state.available_version.empty()) {
+        const QString version = to_qstring(state.available_version);
+        if (state.days_remaining)
+            _set_status(QStringLiteral("Update %1 verfügbar – noch %2 Tage bis zur Updatepflicht.")
+                            .arg(version)
+                            .arg(*state.days_remaining));
+        else  // a stored first-seen value that is no date starts no period
+            _set_status(QStringLiteral("Update %1 verfügbar – keine Updatefrist gestartet.").arg(version));
+    } else if (state.checked_online) {
+        _set_status(QStringLiteral("Version %1 ist aktuell.").arg(to_qstring(APP_VERSION)));
+    } else if (!state.check_error.empty()) {
+        _set_status(QStringLiteral("Update-Prüfung derzeit nicht erreichbar; keine Updatefrist gestartet."));
+    }
+}
+
+}  // namespace tessholm

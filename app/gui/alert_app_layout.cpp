@@ -1,0 +1,203 @@
+// The main window's widgets and their arrangement.
+#include "alert_app.h"
+
+#include "link_list_delegate.h"
+#include "qt_text.h"
+#include "topic_view.h"
+#include "window_style.h"
+
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace tessholm {
+namespace {
+
+QLabel* left_aligned_label(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+// A captioned group whose content stands 8 pixels inside its frame.
+QGroupBox* group_box(const QString& caption, QVBoxLayout*& content) {
+    auto* group = new QGroupBox(caption);
+    content = new QVBoxLayout(group);
+    content->setContentsMargins(8, 8, 8, 8);
+    content->setSpacing(0);
+    return group;
+}
+
+QString feed_field_text(const Json& config) {
+    QStringList lines;
+    if (auto found = config.find("feed_urls"); found != config.end() && found->is_array())
+        for (const auto& url : *found)
+            if (url.is_string()) lines << to_qstring(url.get_ref<const std::string&>());
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+void AlertApp::_build_ui() {
+    auto* outer = new QWidget;
+    auto* stack = new QVBoxLayout(outer);
+    stack->setContentsMargins(14, 14, 14, 14);
+    stack->setSpacing(0);
+    window->setCentralWidget(outer);
+
+    // Heading.
+    auto* heading = left_aligned_label(QStringLiteral("Tidenbrief"));
+    heading->setFont(ui_font(18, FontStyle::bold));
+    stack->addWidget(heading, 0, Qt::AlignLeft);
+    stack->addSpacing(2);
+    stack->addWidget(
+        left_aligned_label(
+            QStringLiteral("Google-Alert-RSS manuell abrufen, neue Links erkennen und automatisch einordnen")),
+        0, Qt::AlignLeft);
+    stack->addSpacing(12);
+
+    // Feed list.
+    QVBoxLayout* feed_content = nullptr;
+    auto* feed_group = group_box(QStringLiteral("Google-News-RSS-Suche"), feed_content);
+    feed_content->addWidget(
+        left_aligned_label(QStringLiteral("Eine Feed-URL je Zeile (standardmäßig ist Tessholm bereits eingetragen):")),
+        0, Qt::AlignLeft);
+    feed_text = new QPlainTextEdit;
+    feed_text->setFont(code_font(10));
+    feed_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    feed_text->setWordWrapMode(QTextOption::WordWrap);
+    feed_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const int line_height = QFontMetrics(feed_text->font()).lineSpacing();
+    feed_text->setFixedHeight(3 * line_height + 2 * static_cast<int>(feed_text->document()->documentMargin()) +
+                              2 * feed_text->frameWidth());
+    feed_text->setPlainText(feed_field_text(config));
+    feed_content->addSpacing(5);
+    feed_content->addWidget(feed_text);
+    feed_content->addSpacing(5);
+    auto* feed_note = left_aligned_label(
+        QStringLiteral("Der Standardfeed kommt aus Google News. Die Anwendung meldet sich nicht bei Google an."));
+    feed_note->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(HEADING_COLOR_HINT)));
+    feed_content->addWidget(feed_note, 0, Qt::AlignLeft);
+    stack->addWidget(feed_group);
+    stack->addSpacing(10);
+
+    // Action bar.
+    auto* actions = new QHBoxLayout;
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(0);
+    fetch_button = new QPushButton(QStringLiteral("Abrufen und bewerten"));
+    report_button = new QPushButton(QStringLiteral("Bericht öffnen"));
+    save_button = new QPushButton(QStringLiteral("Konfiguration speichern"));
+    update_button = new QPushButton(QStringLiteral("Auf Updates prüfen"));
+    status_label = new QLabel(status);
+    status_label->setMinimumWidth(1);  // a long status is cut rather than widening the window
+    actions->addWidget(fetch_button);
+    actions->addSpacing(7);
+    actions->addWidget(report_button);
+    actions->addSpacing(7);
+    actions->addWidget(save_button);
+    actions->addSpacing(7);
+    actions->addWidget(update_button);
+    actions->addSpacing(7);
+    actions->addStretch(1);
+    actions->addWidget(status_label);
+    stack->addLayout(actions);
+    stack->addSpacing(8);
+    connect(fetch_button, &QPushButton::clicked, this, [this] { _start_fetch(); });
+    connect(report_button, &QPushButton::clicked, this, [this] { _open_report(); });
+    connect(save_button, &QPushButton::clicked, this, [this] { _save_current_config(); });
+    connect(update_button, &QPushButton::clicked, this, [this] { _start_update_check(); });
+
+    // Topic table on the left, detail view and links on the right; extra
+    // width goes 3 : 5 to the two sides, extra height 3 : 2 to the right's parts.
+    main_split = new QSplitter(Qt::Horizontal);
+    main_split->setChildrenCollapsible(false);
+
+    QVBoxLayout* table_content = nullptr;
+    auto* table_group = group_box(QStringLiteral("Beiträge und Themen"), table_content);
+    table = new QTreeWidget;
+    table->setColumnCount(static_cast<int>(TOPIC_COLUMNS.size()));
+    table->setRootIsDecorated(false);
+    table->setItemsExpandable(false);
+    table->setUniformRowHeights(true);
+    table->setAllColumnsShowFocus(true);
+    table->setSortingEnabled(false);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    table->header()->setStretchLastSection(false);
+    table->header()->setSectionsMovable(false);
+    auto* header_item = table->headerItem();
+    for (int column = 0; column < static_cast<int>(TOPIC_COLUMNS.size()); ++column) {
+        const TopicColumn& spec = TOPIC_COLUMNS[static_cast<std::size_t>(column)];
+        header_item->setText(column, QString::fromUtf8(spec.heading));
+        header_item->setData(column, Qt::UserRole, QString::fromUtf8(spec.id));
+        header_item->setTextAlignment(column, column_alignment(spec));
+        table->setColumnWidth(column, spec.width);
+    }
+    table_content->addWidget(table);
+    connect(table, &QTreeWidget::itemSelectionChanged, this, [this] { _show_selected(); });
+    main_split->addWidget(table_group);
+
+    right_split = new QSplitter(Qt::Vertical);
+    right_split->setChildrenCollapsible(false);
+
+    QVBoxLayout* detail_content = nullptr;
+    auto* detail_group = group_box(QStringLiteral("Inhalt des ausgewählten Themas"), detail_content);
+    detail = new QTextEdit;
+    detail->setObjectName(QStringLiteral("detail"));
+    detail->setReadOnly(true);
+    detail->setAcceptRichText(false);
+    detail->setLineWrapMode(QTextEdit::WidgetWidth);
+    detail->setWordWrapMode(QTextOption::WordWrap);
+    detail->setFont(ui_font(11));
+    detail->setFrameShape(QFrame::NoFrame);
+    detail->setAttribute(Qt::WA_MacShowFocusRect, false);
+    detail->setStyleSheet(QStringLiteral("QTextEdit#detail { background-color: %1; color: %2; border: none; }")
+                              .arg(QLatin1String(DETAIL_BACKGROUND), QLatin1String(DETAIL_TEXT_COLOR)));
+    set_detail_inner_space(*detail->document());
+    detail->viewport()->setCursor(Qt::ArrowCursor);
+    detail_content->addWidget(detail);
+    right_split->addWidget(detail_group);
+
+    QVBoxLayout* links_content = nullptr;
+    auto* links_group = group_box(QStringLiteral("Links zur Mitteilung"), links_content);
+    links_content->addWidget(left_aligned_label(QStringLiteral("Doppelklick oder Auswahl + Öffnen:")), 0,
+                             Qt::AlignLeft);
+    links_content->addSpacing(4);
+    link_list = new QListWidget;
+    link_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    link_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    link_list->setItemDelegate(new LinkListDelegate(link_list));
+    link_list->viewport()->setCursor(Qt::PointingHandCursor);
+    link_list->viewport()->installEventFilter(this);
+    links_content->addWidget(link_list, 1);
+    links_content->addSpacing(5);
+    open_link_button = new QPushButton(QStringLiteral("Ausgewählten Link öffnen"));
+    open_link_button->setEnabled(false);
+    links_content->addWidget(open_link_button, 0, Qt::AlignRight);
+    connect(open_link_button, &QPushButton::clicked, this, [this] { _open_selected_link(); });
+    right_split->addWidget(links_group);
+
+    right_split->setStretchFactor(0, 3);
+    right_split->setStretchFactor(1, 2);
+    right_split->setSizes({300, 200});
+    main_split->addWidget(right_split);
+    main_split->setStretchFactor(0, 3);
+    main_split->setStretchFactor(1, 5);
+    main_split->setSizes({300, 500});
+    stack->addWidget(main_split, 1);
+}
+
+}  // namespace tessholm

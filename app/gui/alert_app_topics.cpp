@@ -1,0 +1,113 @@
+// The topic table, the selected topic's detail text and links, and opening
+// links and the report in the browser.
+#include "alert_app.h"
+
+#include "desktop_services.h"
+#include "program_folder.h"
+#include "qt_text.h"
+#include "tessholm/reports.h"
+#include "tessholm/store.h"
+#include "topic_view.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <exception>
+#include <system_error>
+#include <unordered_map>
+
+namespace tessholm {
+namespace fs = std::filesystem;
+
+void AlertApp::_load_records_into_table() {
+    std::vector<ArticleRecord> stored = load_records(ROOT);
+    std::vector<TopicGroup> grouped = build_topic_groups(stored, current_new_ids);
+    _fill_table(std::move(stored), std::move(grouped));
+}
+
+void AlertApp::_fill_table(std::vector<ArticleRecord> new_records, std::vector<TopicGroup> new_groups) {
+    records = std::move(new_records);
+    // Newest topic first, as grouped; the table does not use the report's order.
+    groups = std::move(new_groups);
+
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(static_cast<qsizetype>(groups.size()));
+    for (std::size_t position = 0; position < groups.size(); ++position) {
+        auto* row = new QTreeWidgetItem(topic_row_texts(groups[position]));
+        row->setData(0, Qt::UserRole, QString::number(position));  // the row id
+        for (int column = 0; column < static_cast<int>(TOPIC_COLUMNS.size()); ++column)
+            row->setTextAlignment(column, column_alignment(TOPIC_COLUMNS[static_cast<std::size_t>(column)]));
+        rows.append(row);
+    }
+    // Clearing the table clears its selection; _show_selected then finds no
+    // row and leaves the detail view and the links as they are.
+    table->clear();
+    table->addTopLevelItems(rows);
+}
+
+void AlertApp::_show_selected() {
+    const QList<QTreeWidgetItem*> selected = table->selectedItems();
+    if (selected.isEmpty()) return;
+    bool valid_id = false;
+    const std::size_t position = selected.front()->data(0, Qt::UserRole).toString().toULongLong(&valid_id);
+    if (!valid_id || position >= groups.size()) return;
+    const TopicGroup& topic = groups[position];
+
+    std::unordered_map<std::string_view, const ArticleRecord*> by_id;
+    for (const ArticleRecord& record : records) by_id[record.record_id] = &record;  // the later one wins
+
+    topic_links.clear();
+    link_list->clear();
+    for (const std::string& id : topic.article_ids) {
+        auto found = by_id.find(id);
+        if (found == by_id.end()) continue;  // takes no number
+        const ArticleRecord& record = *found->second;
+        topic_links.emplace_back(record.title, record.final_url);
+        link_list->addItem(link_entry_text(static_cast<int>(topic_links.size()), record));
+    }
+
+    write_detail_text(*detail->document(), topic_detail_pieces(topic));
+    open_link_button->setEnabled(!topic_links.empty());
+}
+
+void AlertApp::_open_selected_link() {
+    int row = -1;
+    if (const QList<QListWidgetItem*> selected = link_list->selectedItems(); !selected.isEmpty())
+        row = link_list->row(selected.front());
+    else if (!topic_links.empty()) {
+        row = 0;
+        link_list->setCurrentRow(0);
+    }
+    if (row < 0 || static_cast<std::size_t>(row) >= topic_links.size()) return;
+    _open_feed_address(topic_links[static_cast<std::size_t>(row)].second);
+}
+
+void AlertApp::_open_feed_address(const std::string& address) {
+    // Addresses come from feeds: only web addresses go to the browser, never
+    // javascript:, file: or the address of a local program.
+    const QUrl url(to_qstring(address));
+    if (!is_web_address(url)) {
+        _set_status(QStringLiteral("Link nicht geöffnet: Nur http- und https-Adressen werden im Browser geöffnet."));
+        return;
+    }
+    open_address(url);
+}
+
+void AlertApp::_open_report() {
+    const fs::path report = ROOT / HTML_REPORT_FILE_NAME;
+    std::error_code error;
+    // While a fetch run is in progress it writes the report itself.
+    if (!fs::exists(report, error) && !fetch_running) {
+        try {
+            write_html_report(ROOT, load_records(ROOT), {}, current_new_ids, RESOURCE_ROOT);
+        } catch (const std::exception&) {
+            return;  // no report, no browser
+        }
+    }
+    open_address(QUrl::fromLocalFile(path_to_qstring(report)));  // ROOT is absolute
+}
+
+}  // namespace tessholm

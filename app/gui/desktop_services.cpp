@@ -1,0 +1,56 @@
+#include "desktop_services.h"
+
+#include <QDesktopServices>
+#include <QMessageBox>
+
+#include <utility>
+
+namespace tessholm {
+namespace {
+
+void show_qt_message_box(QWidget* parent, MessageBoxKind kind, const QString& title, const QString& text) {
+    switch (kind) {
+        case MessageBoxKind::information: QMessageBox::information(parent, title, text); break;
+        case MessageBoxKind::warning: QMessageBox::warning(parent, title, text); break;
+        case MessageBoxKind::error: QMessageBox::critical(parent, title, text); break;
+    }
+}
+
+void open_in_desktop_browser(const QUrl& address) { QDesktopServices::openUrl(address); }
+
+// Used on the window thread only.
+MessageBoxFunction& message_box_function() {
+    static MessageBoxFunction function = show_qt_message_box;
+    return function;
+}
+
+OpenAddressFunction& open_address_function() {
+    static OpenAddressFunction function = open_in_desktop_browser;
+    return function;
+}
+
+}  // namespace
+
+void show_message_box(QWidget* parent, MessageBoxKind kind, const QString& title, const QString& text) {
+    message_box_function()(parent, kind, title, text);
+}
+
+void open_address(const QUrl& address) { open_address_function()(address); }
+
+MessageBoxFunction set_message_box_function(MessageBoxFunction function) {
+    if (!function) function = show_qt_message_box;
+    return std::exchange(message_box_function(), std::move(function));
+}
+
+OpenAddressFunction set_open_address_function(OpenAddressFunction function) {
+    if (!function) function = open_in_desktop_browser;
+    return std::exchange(open_address_function(), std::move(function));
+}
+
+bool is_web_address(const QUrl& address) {
+    const QString scheme = address.scheme();  // QUrl keeps schemes lower-case
+    return address.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !address.host().isEmpty();
+}
+
+}  // namespace tessholm

@@ -1,0 +1,84 @@
+#include "topic_view.h"
+
+#include "qt_text.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace tessholm {
+namespace {
+
+QString joined_categories(const TopicGroup& topic) {
+    QStringList categories;
+    for (const auto& category : topic.categories) categories << to_qstring(category);
+    return categories.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+QString newest_column_text(std::string_view newest_published) {
+    if (newest_published.empty()) return QStringLiteral("unbekannt");
+    QString text = to_qstring(newest_published);
+    text.replace(QLatin1Char('T'), QLatin1Char(' '));
+    text.remove(QLatin1Char('Z'));
+    // Cut after 16 characters, counted as code points.
+    QList<uint> code_points = text.toUcs4();
+    code_points.resize(std::min<qsizetype>(code_points.size(), 16));
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(code_points.constData()), code_points.size());
+}
+
+QStringList topic_row_texts(const TopicGroup& topic) {
+    return {
+        topic.new_article_count > 0 ? QStringLiteral("NEU") : QStringLiteral("BEREITS BEKANNT"),
+        newest_column_text(topic.newest_published),
+        QString::number(topic.new_article_count),
+        QString::number(topic.article_ids.size()),
+        joined_categories(topic),
+        to_qstring(topic.label),
+    };
+}
+
+std::vector<DetailPiece> topic_detail_pieces(const TopicGroup& topic) {
+    const QString bullet = QStringLiteral("  \u2022  ");
+    return {
+        {to_qstring(topic.label) + QLatin1Char('\n'), DetailStyle::title},
+        {QStringLiteral("Zusammenfassung\n"), DetailStyle::section},
+        {to_qstring(topic.summary) + QStringLiteral("\n\n"), DetailStyle::body},
+        {QString::number(topic.article_ids.size()) + QStringLiteral(" Beiträge") + bullet +
+             QString::number(topic.new_article_count) + QStringLiteral(" neu") + bullet + joined_categories(topic) +
+             QLatin1Char('\n'),
+         DetailStyle::meta},
+        {QStringLiteral("Die zugehörigen Links stehen im unteren rechten Fenster und zusätzlich im Bericht-Anhang."),
+         DetailStyle::hint},
+    };
+}
+
+void write_detail_text(QTextDocument& document, const std::vector<DetailPiece>& pieces) {
+    document.clear();
+    set_detail_inner_space(document);
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    // Every piece starts on a line of its own, so each paragraph carries
+    // exactly one style: its spacing and its character format.
+    for (const auto& piece : pieces) {
+        const QTextCharFormat chars = detail_char_format(piece.style);
+        const QTextBlockFormat block = detail_block_format(piece.style);
+        cursor.setBlockFormat(block);
+        cursor.setBlockCharFormat(chars);
+        const QStringList lines = piece.text.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0) cursor.insertBlock(block, chars);
+            if (!lines[i].isEmpty()) cursor.insertText(lines[i], chars);
+        }
+    }
+    cursor.endEditBlock();
+}
+
+QString link_entry_text(int number, const ArticleRecord& record) {
+    return QLatin1Char('[') + QString::number(number) + QStringLiteral("] ") + to_qstring(record.source) +
+           QStringLiteral(" - ") + to_qstring(record.title);
+}
+
+}  // namespace tessholm

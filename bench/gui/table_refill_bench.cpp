@@ -1,0 +1,114 @@
+// The window's topic table over a store of realistic records, with the real
+// AlertApp on Qt's offscreen platform:
+// - BM_FillTopicTableAfterRun: what the window thread does when a fetch run's
+//   "success" message arrives (the worker has loaded and grouped the store);
+// - BM_LoadRecordsIntoTable: loading, grouping and filling at once, as the
+//   window does when it opens.
+#include "alert_app.h"
+#include "bench_data.h"
+#include "program_folder.h"
+#include "tessholm/store.h"
+#include "tessholm/topics.h"
+#include "tessholm/update_policy.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTreeWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A program folder holding the records, and a window over it.
+class BenchWindow {
+public:
+    explicit BenchWindow(const std::vector<tessholm::ArticleRecord>& records) {
+        fs::create_directories(root_);
+        tessholm::ROOT = root_;
+        tessholm::RESOURCE_ROOT = root_;
+        tessholm::save_records(root_, records);
+        // Checked today already: the automatic update check makes no request.
+        tessholm::Json config = tessholm::load_config(root_);
+        config["update_last_attempt_date"] = tessholm::format_date(tessholm::today_local());
+        tessholm::save_config(root_, config);
+        window_ = new QMainWindow;
+        alert = new tessholm::AlertApp(window_);
+    }
+    ~BenchWindow() {
+        delete window_;
+        fs::remove_all(root_);
+    }
+
+    tessholm::AlertApp* alert = nullptr;
+
+private:
+    fs::path root_ = fs::temp_directory_path() / ("tessholm-gui-bench-" + std::to_string(::getpid()));
+    QMainWindow* window_ = nullptr;
+};
+
+// A word of four letters that no other index gives.
+std::string code_word(std::size_t index) {
+    std::string word;
+    for (int place = 0; place < 4; ++place, index /= 26) word += static_cast<char>('a' + index % 26);
+    return word;
+}
+
+// distinct_titles 1: titles that share no word, so every record is a topic of
+// its own and the table gets one row per record (the worst case for filling).
+std::vector<tessholm::ArticleRecord> records_for(benchmark::State& state) {
+    auto records = tessholm::bench::realistic_records(static_cast<std::size_t>(state.range(0)));
+    if (state.range(1) == 1)
+        for (std::size_t i = 0; i < records.size(); ++i)
+            records[i].title = "Insel" + code_word(i) + " Hafen" + code_word(i) + " Watt" + code_word(i);
+    return records;
+}
+
+void BM_FillTopicTableAfterRun(benchmark::State& state) {
+    const auto records = records_for(state);
+    const auto groups = tessholm::build_topic_groups(records);
+    BenchWindow bench(records);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto records_copy = records;  // the worker's loaded store, moved in with the message
+        auto groups_copy = groups;
+        state.ResumeTiming();
+        bench.alert->_fill_table(std::move(records_copy), std::move(groups_copy));
+    }
+    state.counters["rows"] = static_cast<double>(bench.alert->table->topLevelItemCount());
+}
+BENCHMARK(BM_FillTopicTableAfterRun)
+    ->ArgNames({"records", "distinct_titles"})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LoadRecordsIntoTable(benchmark::State& state) {
+    BenchWindow bench(records_for(state));
+    for (auto _ : state) bench.alert->_load_records_into_table();
+    state.counters["rows"] = static_cast<double>(bench.alert->table->topLevelItemCount());
+}
+BENCHMARK(BM_LoadRecordsIntoTable)
+    ->ArgNames({"records", "distinct_titles"})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,95 @@
+#include "window_fixture.h"
+
+#include "background_work.h"
+#include "program_folder.h"
+#include "tessholm/app_version.h"
+#include "tessholm/store.h"
+#include "tessholm/text.h"
+#include "tessholm/update_policy.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTest>
+
+#include <chrono>
+
+namespace tessholm::test {
+
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+std::string local_date_text(int days_from_today) {
+    return format_date(Date(std::chrono::sys_days(today_local()) + std::chrono::days(days_from_today)));
+}
+
+ArticleRecord make_record(const std::string& title, const std::string& url, const std::string& published,
+                          const std::string& source) {
+    ArticleRecord record;
+    record.record_id = record_id(url);
+    record.title = title;
+    record.url = url;
+    record.final_url = url;
+    record.source = source;
+    record.published = published;
+    record.fetched_at = "2026-03-02T10:00:00+00:00";
+    record.relevance_score = 5;
+    record.relevance_label = "hoch";
+    record.summary = title + ". Mehr dazu im Artikel.";
+    record.content_available = true;
+    return record;
+}
+
+ManifestTransport loopback_transport(const LoopbackHttpServer& server) {
+    return [url = server.url(VERSION_FILE_PATH)](const ManifestRequest& request) {
+        ManifestRequest local = request;
+        local.url = url;
+        return fetch_manifest(local);
+    };
+}
+
+WindowTest::WindowTest() {
+    ROOT = folder.path();
+    RESOURCE_ROOT = TESSHOLM_SOURCE_DIR;
+    update_server.route(VERSION_FILE_PATH,
+                        HttpResponse::ok("{\"version\": \"" + std::string(APP_VERSION) + "\"}", "application/json"));
+    previous_box_function_ =
+        set_message_box_function([this](QWidget*, MessageBoxKind kind, const QString& title, const QString& text) {
+            RecordedBox box{kind, title, text};
+            if (on_box) on_box(box);
+            boxes.push_back(box);
+        });
+    previous_open_function_ = set_open_address_function([this](const QUrl& address) { opened.push_back(address); });
+}
+
+WindowTest::~WindowTest() {
+    delete window.data();
+    // Workers of this test finish before its folder and server go away.
+    EXPECT_TRUE(wait_until([] { return !background_work_running(); }, std::chrono::seconds(60)));
+    set_message_box_function(std::move(previous_box_function_));
+    set_open_address_function(std::move(previous_open_function_));
+}
+
+AlertApp& WindowTest::open_window() {
+    window = new QMainWindow;
+    app = new AlertApp(window, AlertAppOptions{loopback_transport(update_server)});
+    return *app;
+}
+
+void WindowTest::wait_for_first_update_check() {
+    QTest::qWait(FIRST_UPDATE_CHECK_DELAY_MS + 50);
+    ASSERT_TRUE(wait_until([this] { return !app->update_check_running; }));
+}
+
+void WindowTest::write_config(const std::string& json) { write_file(folder / "config.json", json); }
+
+void WindowTest::write_records(const std::vector<ArticleRecord>& records) { save_records(folder.path(), records); }
+
+std::string WindowTest::config_text() const { return read_file(folder / "config.json"); }
+
+}  // namespace tessholm::test

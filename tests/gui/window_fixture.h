@@ -1,0 +1,80 @@
+// A real AlertApp on Qt's offscreen platform over a temporary program folder,
+// with message boxes and browser calls recorded instead of shown, and the
+// update check pointed at a loopback server that publishes version.json.
+#pragma once
+
+#include "alert_app.h"
+#include "desktop_services.h"
+#include "loopback_http_server.h"
+#include "temp_folder.h"
+
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <ostream>
+
+class QMainWindow;
+
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace tessholm::test {
+
+struct RecordedBox {
+    MessageBoxKind kind;
+    QString title;
+    QString text;
+};
+
+// Processes events until the condition holds; false after the time limit.
+bool wait_until(const std::function<bool()>& condition,
+                std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// Today's local date moved by the given number of days, as YYYY-MM-DD.
+std::string local_date_text(int days_from_today = 0);
+
+ArticleRecord make_record(const std::string& title, const std::string& url, const std::string& published,
+                          const std::string& source = "Inselbote");
+
+// The update check's request goes to this server instead of the maker's host.
+ManifestTransport loopback_transport(const LoopbackHttpServer& server);
+
+inline constexpr const char* VERSION_FILE_PATH = "/tessholm-software/Tidenbrief/version.json";
+
+class WindowTest : public testing::Test {
+protected:
+    WindowTest();
+    ~WindowTest() override;
+
+    // Builds the window over the program folder and shows it.
+    AlertApp& open_window();
+    // Waits until the automatic update check (400 ms after opening) is handled.
+    void wait_for_first_update_check();
+
+    void write_config(const std::string& json);
+    void write_records(const std::vector<ArticleRecord>& records);
+    std::string config_text() const;
+
+    TempFolder folder;
+    LoopbackHttpServer update_server;
+    std::vector<RecordedBox> boxes;
+    std::vector<QUrl> opened;
+    // Runs while a box is "open", before it is recorded as closed.
+    std::function<void(const RecordedBox&)> on_box;
+    QPointer<QMainWindow> window;
+    QPointer<AlertApp> app;
+
+private:
+    MessageBoxFunction previous_box_function_;
+    OpenAddressFunction previous_open_function_;
+};
+
+}  // namespace tessholm::test

@@ -1,0 +1,190 @@
+// Selecting a topic: its detail text in the five styles, its numbered links,
+// and opening links, only web addresses, in the browser.
+#include "tessholm/store.h"
+#include "tessholm/topics.h"
+#include "window_fixture.h"
+
+#include <QColor>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+namespace tessholm::test {
+namespace {
+
+const std::vector<ArticleRecord> ferry_topic_records() {
+    return {
+        make_record("Neue Fähre für Tessholm startet im Frühjahr", "https://inselbote.example/faehre",
+                    "2026-03-01T08:15:00+00:00", "Inselbote"),
+        make_record("Neue Fähre für Tessholm: Starttermin im Frühjahr steht", "https://wattenpost.example/faehre",
+                    "2026-02-28T07:00:00+00:00", "Wattenpost"),
+        make_record("Konzert im Gemeindehaus von Brunsholt", "https://kurier.example/konzert",
+                    "2026-02-20T19:00:00+00:00", "Nordsee-Kurier"),
+    };
+}
+
+class WindowTopics : public WindowTest {
+protected:
+    // Opens the window over the records and selects the topic with most articles.
+    AlertApp& open_with_topic_selected(const std::vector<ArticleRecord>& records) {
+        write_records(records);
+        AlertApp& alert = open_window();
+        int largest = 0;
+        for (int row = 0; row < alert.table->topLevelItemCount(); ++row)
+            if (alert.table->topLevelItem(row)->text(3).toInt() > alert.table->topLevelItem(largest)->text(3).toInt())
+                largest = row;
+        alert.table->setCurrentItem(alert.table->topLevelItem(largest));
+        return alert;
+    }
+};
+
+TEST_F(WindowTopics, selected_topic_shows_its_text_in_the_five_styles) {
+    AlertApp& alert = open_with_topic_selected(ferry_topic_records());
+    auto groups = build_topic_groups(load_records(folder.path()));
+    const TopicGroup& topic = groups[0];
+    ASSERT_EQ(topic.article_ids.size(), 2u) << "the two ferry articles form one topic";
+    QStringList categories;
+    for (const auto& category : topic.categories) categories << QString::fromStdString(category);
+
+    struct Paragraph {
+        QString text;
+        const char* color;  // nullptr: the view's own
+        int point_size;     // 0: the view's own
+        bool bold;
+        bool italic;
+        int above;
+        int below;
+    };
+    const Paragraph expected[] = {
+        {QString::fromStdString(topic.label), "#087e8b", 15, true, false, 0, 10},
+        {"Zusammenfassung", "#4d6574", 10, true, false, 4, 4},
+        {QString::fromStdString(topic.summary), nullptr, 0, false, false, 0, 12},
+        {"", nullptr, 0, false, false, 0, 12},
+        {QString::fromUtf8("2 Beiträge  •  0 neu  •  ") + categories.join(", "), "#526976", 10, false, false, 0, 7},
+        {QString::fromUtf8("Die zugehörigen Links stehen im unteren rechten Fenster und zusätzlich im Bericht-Anhang."),
+         "#647b88", 10, false, true, 0, 0},
+    };
+    QTextDocument& document = *alert.detail->document();
+    ASSERT_EQ(document.blockCount(), 6) << document.toPlainText().toStdString();
+    QTextBlock block = document.begin();
+    for (const Paragraph& paragraph : expected) {
+        SCOPED_TRACE(paragraph.text.toStdString());
+        EXPECT_EQ(block.text(), paragraph.text);
+        EXPECT_EQ(block.blockFormat().topMargin(), paragraph.above);
+        EXPECT_EQ(block.blockFormat().bottomMargin(), paragraph.below);
+        const QTextCharFormat format = block.text().isEmpty() ? block.charFormat() : block.begin().fragment().charFormat();
+        if (paragraph.color)
+            EXPECT_EQ(format.foreground().color(), QColor(paragraph.color));
+        else
+            EXPECT_FALSE(format.hasProperty(QTextFormat::ForegroundBrush));
+        if (paragraph.point_size) {
+            EXPECT_EQ(format.font().pointSize(), paragraph.point_size);
+            EXPECT_TRUE(format.font().families().contains("Segoe UI"));
+        } else {
+            EXPECT_FALSE(format.hasProperty(QTextFormat::FontPointSize));
+        }
+        EXPECT_EQ(format.font().bold(), paragraph.bold);
+        EXPECT_EQ(format.font().italic(), paragraph.italic);
+        block = block.next();
+    }
+    EXPECT_TRUE(alert.detail->isReadOnly());
+}
+
+TEST_F(WindowTopics, selected_topic_lists_its_links_numbered_from_one) {
+    AlertApp& alert = open_with_topic_selected(ferry_topic_records());
+    ASSERT_EQ(alert.link_list->count(), 2);
+    EXPECT_EQ(alert.link_list->item(0)->text(),
+              QString::fromUtf8("[1] Inselbote - Neue Fähre für Tessholm startet im Frühjahr"));
+    EXPECT_EQ(alert.link_list->item(1)->text(),
+              QString::fromUtf8("[2] Wattenpost - Neue Fähre für Tessholm: Starttermin im Frühjahr steht"));
+    ASSERT_EQ(alert.topic_links.size(), 2u);
+    EXPECT_EQ(alert.topic_links[1].second, "https://wattenpost.example/faehre");
+    EXPECT_TRUE(alert.open_link_button->isEnabled());
+    EXPECT_TRUE(alert.link_list->selectedItems().isEmpty());
+
+    // Refilling the table drops the selection but keeps the topic's view.
+    alert._load_records_into_table();
+    EXPECT_TRUE(alert.table->selectedItems().isEmpty());
+    EXPECT_EQ(alert.link_list->count(), 2);
+    EXPECT_FALSE(alert.detail->toPlainText().isEmpty());
+    EXPECT_TRUE(alert.open_link_button->isEnabled());
+
+    // Another topic replaces the links.
+    for (int row = 0; row < alert.table->topLevelItemCount(); ++row)
+        if (alert.table->topLevelItem(row)->text(3) == "1") alert.table->setCurrentItem(alert.table->topLevelItem(row));
+    ASSERT_EQ(alert.link_list->count(), 1);
+    EXPECT_EQ(alert.link_list->item(0)->text(), QString("[1] Nordsee-Kurier - Konzert im Gemeindehaus von Brunsholt"));
+}
+
+TEST_F(WindowTopics, open_link_takes_the_selected_entry_or_else_the_first) {
+    AlertApp& alert = open_with_topic_selected(ferry_topic_records());
+
+    QTest::mouseClick(alert.open_link_button, Qt::LeftButton);  // nothing selected yet: the first
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl("https://inselbote.example/faehre"));
+    EXPECT_EQ(alert.link_list->currentRow(), 0);
+    EXPECT_TRUE(alert.link_list->item(0)->isSelected());
+
+    alert.link_list->setCurrentRow(1);
+    QTest::mouseClick(alert.open_link_button, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], QUrl("https://wattenpost.example/faehre"));
+
+    // A double click with the first mouse button opens; with another button it does not.
+    QWidget* viewport = alert.link_list->viewport();
+    const QPoint first_entry = alert.link_list->visualItemRect(alert.link_list->item(0)).center();
+    QTest::mouseDClick(viewport, Qt::RightButton, {}, first_entry);
+    EXPECT_EQ(opened.size(), 2u);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, first_entry);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, first_entry);
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[2], QUrl("https://inselbote.example/faehre"));
+}
+
+TEST_F(WindowTopics, open_link_without_a_topic_does_nothing) {
+    AlertApp& alert = open_window();
+    alert._open_selected_link();
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(alert.status, QString("Bereit. Feed-URL eintragen und Abrufen starten."));
+}
+
+TEST_F(WindowTopics, only_http_and_https_links_reach_the_browser) {
+    struct Case {
+        const char* address;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"javascript:alert(document.cookie)", false},
+        {"JavaScript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"data:text/html,<script>alert(1)</script>", false},
+        {"mailto:redaktion@inselbote.example", false},
+        {"http:///ohne-host", false},
+        {"", false},
+        {"https://inselbote.example/artikel?id=7", true},
+        {"HTTP://INSELBOTE.EXAMPLE/", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        ArticleRecord record = make_record("Wattwanderung mit Führung", std::string("https://x.example/") + c.address,
+                                           "2026-03-01T08:15:00+00:00");
+        record.final_url = c.address;
+        AlertApp& alert = open_with_topic_selected({record});
+        opened.clear();
+        alert._open_selected_link();
+        EXPECT_EQ(opened.size(), c.opened ? 1u : 0u);
+        if (!c.opened) {
+            EXPECT_EQ(alert.status,
+                      QString::fromUtf8("Link nicht geöffnet: Nur http- und https-Adressen werden im Browser geöffnet."));
+        }
+        delete window.data();
+    }
+}
+
+}  // namespace
+}  // namespace tessholm::test

@@ -1,0 +1,40 @@
+// Draws the window over a program folder with its first topic and first link
+// selected, into a PNG file, to look at the detail view's text styles.
+//   tessholm_window_snapshot <program folder> <output.png>
+#include "alert_app.h"
+#include "program_folder.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "Aufruf: tessholm_window_snapshot <Programmordner> <Bild.png>\n";
+        return 2;
+    }
+    QApplication application(argc, argv);
+    tessholm::ROOT = std::filesystem::absolute(argv[1]);
+    tessholm::RESOURCE_ROOT = tessholm::ROOT;
+    auto* window = new QMainWindow;
+    auto* alert = new tessholm::AlertApp(window);
+    QTest::qWait(1000);  // the automatic update check has ended
+    if (alert->table->topLevelItemCount() > 0) alert->table->setCurrentItem(alert->table->topLevelItem(0));
+    window->activateWindow();
+    QTest::qWaitForWindowActive(window, 1000);
+    if (alert->link_list->count() > 0) {
+        alert->link_list->setCurrentRow(0);
+        alert->link_list->setFocus();  // the active entry's dotted frame shows with the focus
+    }
+    window->resize(1120, 1000);  // tall enough for the whole detail text
+    QTest::qWait(100);
+    const bool saved = window->grab().save(QString::fromLocal8Bit(argv[2]));
+    delete window;
+    return saved ? 0 : 1;
+}
