@@ -1,6 +1,7 @@
 // data/articles.json: every analysed article, one object per record.
 #include "json_file_checks.h"
 #include "tessholm/analysis.h"
+#include "tessholm/files.h"
 #include "tessholm/store.h"
 
 #include <array>
@@ -102,6 +103,74 @@ ArticleRecord take_record(Json& object) {
 
 bool is_array(const Json& value) { return value.is_array(); }
 
+// The store in the layout of serialize_json, written straight from the
+// records: a store of thousands of records is saved without building a
+// JSON value first.
+class StoreWriter {
+public:
+    std::string finish(const std::vector<ArticleRecord>& records) {
+        if (records.empty()) return "[]";
+        out_.reserve(records.size() * 1600);
+        out_ += "[\n";
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            write_record(records[i]);
+            out_ += i + 1 < records.size() ? ",\n" : "\n";
+        }
+        out_ += "]";
+        return std::move(out_);
+    }
+
+private:
+    void key(const char* name) {
+        out_ += "    \"";
+        out_ += name;
+        out_ += "\": ";
+    }
+    void text(const char* name, const std::string& value, bool last = false) {
+        key(name);
+        append_json_string(out_, value);
+        out_ += last ? "\n" : ",\n";
+    }
+    void list(const char* name, const std::vector<std::string>& values) {
+        key(name);
+        if (values.empty()) {
+            out_ += "[],\n";
+            return;
+        }
+        out_ += "[\n";
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            out_ += "      ";
+            append_json_string(out_, values[i]);
+            out_ += i + 1 < values.size() ? ",\n" : "\n";
+        }
+        out_ += "    ],\n";
+    }
+    void write_record(const ArticleRecord& record) {
+        out_ += "  {\n";
+        text("record_id", record.record_id);
+        text("title", record.title);
+        text("url", record.url);
+        text("final_url", record.final_url);
+        text("source", record.source);
+        text("published", record.published);
+        text("fetched_at", record.fetched_at);
+        key("relevance_score");
+        out_ += std::to_string(record.relevance_score) + ",\n";
+        text("relevance_label", record.relevance_label);
+        list("categories", record.categories);
+        text("source_assessment", record.source_assessment);
+        text("summary", record.summary);
+        list("key_points", record.key_points);
+        list("matched_keywords", record.matched_keywords);
+        key("content_available");
+        out_ += record.content_available ? "true,\n" : "false,\n";
+        text("error", record.error, true);
+        out_ += "  }";
+    }
+
+    std::string out_;
+};
+
 }  // namespace
 
 fs::path store_path(const fs::path& root) { return root / "data" / "articles.json"; }
@@ -144,12 +213,9 @@ std::vector<ArticleRecord> load_records(const fs::path& root) {
 }
 
 void save_records(const fs::path& root, const std::vector<ArticleRecord>& records) {
-    Json array = Json::array();
-    array.get_ref<Json::array_t&>().reserve(records.size());
-    for (const auto& record : records) array.push_back(record_to_json(record));
     fs::path path = store_path(root);
     keep_aside_unless_usable(path, is_array);
-    save_json(path, array);
+    write_file_atomically(path, to_platform_line_ends(StoreWriter().finish(records)));
 }
 
 }  // namespace tessholm

@@ -801,6 +801,8 @@ std::string big_integer_text(const Json& value) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+void append_json_string(std::string& out, std::string_view text) { _write_string(out, text); }
+
 std::optional<Json> parse_json(std::string_view text) {
     try {
         Reader reader(text);

@@ -96,6 +96,22 @@ TEST(Store, WritesSixteenMembersInFieldOrderWithTheFileLayout) {
     EXPECT_EQ(read_file(store_path(root.path())), "[]");
 }
 
+TEST(Store, WritesWhatTheGenericJsonWriterWrites) {
+    ArticleRecord empty_lists = sample_record("leer", "Ohne Listen \x01 \\ /");
+    empty_lists.categories.clear();
+    empty_lists.key_points.clear();
+    empty_lists.matched_keywords.clear();
+    empty_lists.relevance_score = -3;
+    empty_lists.content_available = false;
+    std::vector<ArticleRecord> records = {sample_record("a", "Fähre"), empty_lists, sample_record("b", "Sturm")};
+    Json array = Json::array();
+    for (const auto& record : records) array.push_back(record_to_json(record));
+
+    TempFolder root;
+    save_records(root.path(), records);
+    EXPECT_EQ(read_file(store_path(root.path())), serialize_json(array));
+}
+
 TEST(Store, SkipsElementsThatAreNotExactlyARecord) {
     Json complete = record_to_json(sample_record("ok", "Sturm auf Tessholm"));
     auto changed = [&](auto change) {

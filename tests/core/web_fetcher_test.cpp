@@ -306,12 +306,14 @@ TEST_F(WebFetcherTest, BoundsEveryWaitButNotTheWholeExchange) {
     // The pieces end in the middle of header lines: bytes count as data even
     // before they make up a whole line.
     HttpResponse trickle = HttpResponse::ok("Langsam, aber stetig.");
-    trickle.pauses = {{20, std::chrono::milliseconds(600)}, {40, std::chrono::milliseconds(600)}};
+    // Each pause stays well under the limit, so a busy machine cannot tip it over.
+    trickle.pauses = {{20, std::chrono::milliseconds(1200)}, {40, std::chrono::milliseconds(1200)}};
     server.route("/trickle", trickle);
 
+    const int limit_seconds = 2;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(fetch_bytes(server.url("/trickle"), TEST_TIMEOUT_SECONDS).body, "Langsam, aber stetig.");
-    EXPECT_GT(seconds_since(start), 1.1);
+    EXPECT_EQ(fetch_bytes(server.url("/trickle"), limit_seconds).body, "Langsam, aber stetig.");
+    EXPECT_GT(seconds_since(start), limit_seconds + 0.2);
 }
 
 TEST_F(WebFetcherTest, TheTimeLimitCoversTheTlsHandshake) {

@@ -54,4 +54,8 @@ std::optional<Json> parse_json(std::string_view text);
 // - Big integers as their digits; other binary values as null.
 std::string serialize_json(const Json& value);
 
+// Appends the text as a quoted JSON string with the writer's escapes, for
+// writers that lay out a known structure themselves.
+void append_json_string(std::string& out, std::string_view text);
+
 }  // namespace tessholm
