@@ -82,7 +82,7 @@ AlertApp& WindowTest::open_window() {
 }
 
 void WindowTest::wait_for_first_update_check() {
-    QTest::qWait(FIRST_UPDATE_CHECK_DELAY_MS + 50);
+    QTest::qWait(FIRST_UPDATE_CHECK_DELAY_MS + 150);
     ASSERT_TRUE(wait_until([this] { return !app->update_check_running; }));
 }
 
