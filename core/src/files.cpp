@@ -1,5 +1,6 @@
 // Whole-file reading and atomic replacement of files.
 #include "tessholm/files.h"
+#include "tessholm/local_time.h"
 
 #include <cerrno>
 #include <atomic>
@@ -74,19 +75,6 @@ void write_and_sync(const fs::path& path, std::string_view content, const fs::pa
     }
 }
 
-std::string local_time_stamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
-
 }  // namespace
 
 std::optional<std::string> read_file_bytes(const fs::path& path) {
@@ -144,7 +132,7 @@ fs::path keep_unusable_file_aside(const fs::path& path) {
     std::error_code error;
     if (!fs::exists(path, error)) return {};
     fs::path base = path;
-    base += ".unbrauchbar-" + local_time_stamp();
+    base += ".unbrauchbar-" + format_local_time_now("%Y%m%d-%H%M%S");
     fs::path target = base;
     for (int n = 2; fs::exists(target, error); ++n) {
         target = base;

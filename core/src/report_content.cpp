@@ -1,7 +1,8 @@
 // The content both reports are made from.
-#include <ctime>
-
 #include "reports_detail.h"
+#include "tessholm/local_time.h"
+
+#include <ctime>
 
 namespace tessholm::detail {
 
@@ -13,17 +14,6 @@ ReportContent report_content(const std::vector<ArticleRecord>& records, const Re
     return content;
 }
 
-std::string report_timestamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    char text[32];
-    std::strftime(text, sizeof text, "%d.%m.%Y %H:%M", &local);
-    return text;
-}
+std::string report_timestamp() { return format_local_time_now("%d.%m.%Y %H:%M"); }
 
 }  // namespace tessholm::detail

@@ -1,4 +1,5 @@
 #include "tessholm/update_policy.h"
+#include "tessholm/local_time.h"
 
 #include "tessholm/text.h"
 
@@ -73,13 +74,7 @@ std::string float_text(double value) {
 }  // namespace
 
 Date today_local() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    const std::tm local = local_time_now();
     return Date{std::chrono::year{local.tm_year + 1900}, std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)},
                 std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
 }
