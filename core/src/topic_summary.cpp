@@ -34,7 +34,10 @@ std::string title_list(const std::vector<const ArticleRecord*>& members) {
 }  // namespace
 
 std::string _compose_topic_summary(const std::vector<const ArticleRecord*>& members, std::string_view label) {
+    std::size_t joined_size = 0;
+    for (const ArticleRecord* member : members) joined_size += member->summary.size() + 1;
     std::string joined;
+    joined.reserve(joined_size);
     for (const ArticleRecord* member : members) {
         if (!has_usable_summary(*member)) continue;
         if (!joined.empty()) joined += ' ';

@@ -67,6 +67,8 @@ TokenClasses classify_titles(const std::vector<const ArticleRecord*>& records) {
     std::unordered_map<std::string, TokenId> token_ids;
     std::unordered_map<TokenIds, std::size_t, TokenIdsHash> class_of_set;
     std::unordered_map<std::string_view, std::size_t> class_of_title;  // titles repeat; tokenise each once
+    class_of_title.reserve(records.size());
+    class_of_set.reserve(records.size());
     classes.class_of.reserve(records.size());
     for (const ArticleRecord* record : records) {
         if (auto known = class_of_title.find(record->title); known != class_of_title.end()) {
@@ -132,21 +134,30 @@ void link_similar_classes(const TokenClasses& classes, DisjointSets& joined) {
     // Otherwise only classes sharing a short token can be similar; test each such pair once.
     constexpr std::size_t NONE = static_cast<std::size_t>(-1);
     std::vector<std::size_t> last_tested_with(classes.sets.size(), NONE);
+    // Once all later holders of a token share a holder's topic, so do the
+    // holders after any of them: the token needs no further look.
+    std::vector<bool> token_settled(classes.token_is_long.size(), false);
     for (std::size_t a = 0; a < classes.sets.size(); ++a) {
         std::size_t root_a = joined.find(a);
         for (TokenId token : classes.sets[a]) {
-            if (classes.token_is_long[token]) continue;
+            if (classes.token_is_long[token] || token_settled[token]) continue;
             const auto& holders = classes.classes_with_token[token];
+            bool all_joined = true;
             for (auto it = std::upper_bound(holders.begin(), holders.end(), a); it != holders.end(); ++it) {
                 const std::size_t b = *it;
                 // Most candidates are joined already once the large topics have formed.
-                if (joined.find(b) == root_a || last_tested_with[b] == a) continue;
-                last_tested_with[b] = a;
-                if (classes_are_similar(classes, a, b)) {
-                    joined.unite(a, b);
-                    root_a = joined.find(a);
+                if (joined.find(b) == root_a) continue;
+                if (last_tested_with[b] != a) {
+                    last_tested_with[b] = a;
+                    if (classes_are_similar(classes, a, b)) {
+                        joined.unite(a, b);
+                        root_a = joined.find(a);
+                        continue;
+                    }
                 }
+                all_joined = false;
             }
+            if (all_joined) token_settled[token] = true;
         }
     }
 }
@@ -241,6 +252,7 @@ std::vector<TopicGroup> _sorted_topics(const std::vector<TopicGroup>& topics) {
 
 std::string topic_id(const std::vector<std::string>& article_ids) {
     std::string joined;
+    joined.reserve(article_ids.size() * (article_ids.empty() ? 0 : article_ids.front().size() + 1));
     for (std::size_t i = 0; i < article_ids.size(); ++i) {
         if (i > 0) joined += '|';
         joined += article_ids[i];

@@ -9,6 +9,7 @@
 #include <unicode/uchar.h>
 
 #include "tessholm/text.h"
+#include "term_walk.h"
 #include "utf8.h"
 
 namespace tessholm {
@@ -29,11 +30,11 @@ bool is_term_letter(char32_t c) {
     return (c >= 'a' && c <= 'z') || c == U'ä' || c == U'ö' || c == U'ü' || c == U'ß';
 }
 
-// Collects the maximal runs of term letters in the lower-cased characters
-// fed to it.
+// Hands each maximal run of term letters in the lower-cased characters fed
+// to it to the visitor.
 class TermCollector {
 public:
-    explicit TermCollector(std::vector<std::string>& terms) : terms_(terms) {}
+    explicit TermCollector(TermVisitor visit) : visit_(visit) {}
 
     void add(char32_t lower_case) {
         if (!is_term_letter(lower_case)) {
@@ -65,14 +66,14 @@ public:
 
     void finish_term() {
         if (!current_.empty()) {
-            terms_.push_back(std::move(current_));
+            visit_(current_);
             current_.clear();
         }
     }
 
 private:
-    std::vector<std::string>& terms_;
-    std::string current_;
+    TermVisitor visit_;
+    std::string current_;  // reused: its capacity outlives each term
 };
 
 // Full lower-casing of one character on its own. Only the Greek final sigma
@@ -116,7 +117,12 @@ std::string to_lower(std::string_view text) {
 std::vector<std::string> _terms(std::string_view text) {
     std::vector<std::string> terms;
     terms.reserve(text.size() / 8);  // German prose averages about seven bytes per word and separator
-    TermCollector collector(terms);
+    for_each_term(text, [&](std::string_view term) { terms.emplace_back(term); });
+    return terms;
+}
+
+void for_each_term(std::string_view text, TermVisitor visit) {
+    TermCollector collector(visit);
     std::size_t pos = 0;
     while (pos < text.size()) {
         const auto byte = static_cast<unsigned char>(text[pos]);
@@ -149,7 +155,6 @@ std::vector<std::string> _terms(std::string_view text) {
         pos += sequence.length;
     }
     collector.finish_term();
-    return terms;
 }
 
 }  // namespace tessholm
