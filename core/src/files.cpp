@@ -131,13 +131,9 @@ std::string to_platform_line_ends(std::string_view text) {
 fs::path keep_unusable_file_aside(const fs::path& path) {
     std::error_code error;
     if (!fs::exists(path, error)) return {};
-    fs::path base = path;
-    base += ".unbrauchbar-" + format_local_time_now("%Y%m%d-%H%M%S");
-    fs::path target = base;
-    for (int n = 2; fs::exists(target, error); ++n) {
-        target = base;
-        target += "-" + std::to_string(n);
-    }
+    const std::string base = path.filename().string() + ".unbrauchbar-" + format_local_time_now("%Y%m%d-%H%M%S");
+    fs::path target = path.parent_path() / base;
+    for (int n = 2; fs::exists(target, error); ++n) target = path.parent_path() / (base + "-" + std::to_string(n));
     fs::rename(path, target, error);
     if (error)
         throw FileError("Die unbrauchbare Datei " + path_to_utf8(path) + " konnte nicht beiseitegelegt werden: " +
