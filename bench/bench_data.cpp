@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <random>
 
+#include <unistd.h>
+
 namespace tessholm::bench {
 
 namespace {
@@ -93,6 +95,16 @@ std::vector<ArticleRecord> realistic_records(std::size_t n, unsigned seed) {
         records.push_back(std::move(record));
     }
     return records;
+}
+
+BenchFolder::BenchFolder(const std::string& name)
+    : path(std::filesystem::temp_directory_path() / ("tessholm-" + name + "-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(path);
+}
+
+BenchFolder::~BenchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
 }
 
 }  // namespace tessholm::bench

@@ -4,6 +4,7 @@
 #include "tessholm/records.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,14 @@ std::string realistic_title(std::size_t index, unsigned seed = 42);
 
 // About `bytes` of German article prose.
 std::string realistic_prose(std::size_t bytes, unsigned seed = 42);
+
+// A fresh temporary folder for one benchmark, removed at its end.
+struct BenchFolder {
+    std::filesystem::path path;
+    explicit BenchFolder(const std::string& name);
+    ~BenchFolder();
+    BenchFolder(const BenchFolder&) = delete;
+    BenchFolder& operator=(const BenchFolder&) = delete;
+};
 
 }  // namespace tessholm::bench

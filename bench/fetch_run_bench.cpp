@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <string>
 
-#include <unistd.h>
 
 namespace {
 
@@ -36,7 +35,8 @@ void BM_ProcessFeedsWith500NewItems(benchmark::State& state) {
     auto page = HttpResponse::ok("<html><head><title>Artikel</title></head><body><nav>Menü</nav><article><p>" +
                                  tessholm::bench::realistic_prose(6'000) + "</p></article></body></html>");
     server.set_fallback([page](const tessholm::test::HttpRequest&) { return page; });
-    const fs::path root = fs::temp_directory_path() / ("tessholm-fetch-bench-" + std::to_string(::getpid()));
+    tessholm::bench::BenchFolder folder("fetch-run-bench");
+    const fs::path root = folder.path;
     const std::vector<std::string> keywords = {"Tessholm", "Utersand", "Brunsholt", "Nordsee"};
     for (auto _ : state) {
         state.PauseTiming();
@@ -45,7 +45,6 @@ void BM_ProcessFeedsWith500NewItems(benchmark::State& state) {
         auto result = tessholm::process_feeds(root, {server.url("/feed.xml")}, keywords);
         if (result.new_count != items) state.SkipWithError("not every item was new");
     }
-    fs::remove_all(root);
     state.SetItemsProcessed(state.iterations() * items);
 }
 BENCHMARK(BM_ProcessFeedsWith500NewItems)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3);

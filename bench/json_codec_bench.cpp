@@ -3,6 +3,7 @@
 // nlohmann's own parser and dump run on the same text for comparison.
 #include "bench_data.h"
 #include "tessholm/json.h"
+#include "tessholm/store.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,32 +14,10 @@ namespace {
 
 using tessholm::Json;
 
-// The sixteen members in field order, as the store writes them.
-Json record_json(const tessholm::ArticleRecord& record) {
-    Json value = Json::object();
-    value["record_id"] = record.record_id;
-    value["title"] = record.title;
-    value["url"] = record.url;
-    value["final_url"] = record.final_url;
-    value["source"] = record.source;
-    value["published"] = record.published;
-    value["fetched_at"] = record.fetched_at;
-    value["relevance_score"] = record.relevance_score;
-    value["relevance_label"] = record.relevance_label;
-    value["categories"] = record.categories;
-    value["source_assessment"] = record.source_assessment;
-    value["summary"] = record.summary;
-    value["key_points"] = record.key_points;
-    value["matched_keywords"] = record.matched_keywords;
-    value["content_available"] = record.content_available;
-    value["error"] = record.error;
-    return value;
-}
-
 const Json& store_value() {
     static const Json value = [] {
         Json array = Json::array();
-        for (const auto& record : tessholm::bench::realistic_records(10000)) array.push_back(record_json(record));
+        for (const auto& record : tessholm::bench::realistic_records(10000)) array.push_back(tessholm::record_to_json(record));
         return array;
     }();
     return value;

@@ -6,20 +6,13 @@
 
 #include <filesystem>
 
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct BenchFolder {
-    fs::path path = fs::temp_directory_path() / ("tessholm-reports-bench-" + std::to_string(::getpid()));
-    BenchFolder() { fs::create_directories(path); }
-    ~BenchFolder() { fs::remove_all(path); }
-};
-
 void BM_WriteHtmlAndTextReport(benchmark::State& state) {
-    BenchFolder root;
+    tessholm::bench::BenchFolder root("reports-bench");
     const auto records = tessholm::bench::realistic_records(static_cast<std::size_t>(state.range(0)));
     const tessholm::RecordIdSet new_ids = {records[0].record_id, records[1].record_id};
     for (auto _ : state) tessholm::write_html_report(root.path, records, {"https://feeds.example/rss: Zeitüberschreitung"}, new_ids);

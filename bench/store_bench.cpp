@@ -6,20 +6,13 @@
 
 #include <filesystem>
 
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct BenchFolder {
-    fs::path path = fs::temp_directory_path() / ("tessholm-bench-" + std::to_string(::getpid()));
-    BenchFolder() { fs::create_directories(path); }
-    ~BenchFolder() { fs::remove_all(path); }
-};
-
 void BM_LoadRecords(benchmark::State& state) {
-    BenchFolder root;
+    tessholm::bench::BenchFolder root("store-bench");
     tessholm::save_records(root.path, tessholm::bench::realistic_records(static_cast<std::size_t>(state.range(0))));
     auto bytes = fs::file_size(tessholm::store_path(root.path));
     for (auto _ : state) benchmark::DoNotOptimize(tessholm::load_records(root.path));
@@ -29,7 +22,7 @@ void BM_LoadRecords(benchmark::State& state) {
 BENCHMARK(BM_LoadRecords)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_SaveRecords(benchmark::State& state) {
-    BenchFolder root;
+    tessholm::bench::BenchFolder root("store-bench");
     auto records = tessholm::bench::realistic_records(static_cast<std::size_t>(state.range(0)));
     tessholm::save_records(root.path, records);
     auto bytes = fs::file_size(tessholm::store_path(root.path));
