@@ -140,11 +140,11 @@ void AlertApp::_build_ui() {
     table->header()->setSectionsMovable(false);
     auto* header_item = table->headerItem();
     for (int column = 0; column < static_cast<int>(TOPIC_COLUMNS.size()); ++column) {
-        const TopicColumn& spec = TOPIC_COLUMNS[static_cast<std::size_t>(column)];
-        header_item->setText(column, QString::fromUtf8(spec.heading));
-        header_item->setData(column, Qt::UserRole, QString::fromUtf8(spec.id));
-        header_item->setTextAlignment(column, column_alignment(spec));
-        table->setColumnWidth(column, spec.width);
+        const TopicColumn& definition = TOPIC_COLUMNS[static_cast<std::size_t>(column)];
+        header_item->setText(column, QString::fromUtf8(definition.heading));
+        header_item->setData(column, Qt::UserRole, QString::fromUtf8(definition.id));
+        header_item->setTextAlignment(column, column_alignment(definition));
+        table->setColumnWidth(column, definition.width);
     }
     table_content->addWidget(table);
     connect(table, &QTreeWidget::itemSelectionChanged, this, [this] { _show_selected(); });
