@@ -18,8 +18,8 @@ using Events = std::vector<std::string>;
 // Writes every event as "<name>", "</name>" or the text chunk itself.
 class EventRecorder : public HtmlEventHandler {
 public:
-    void start_tag(std::string_view name) override { events.push_back("<" + std::string(name) + ">"); }
-    void end_tag(std::string_view name) override { events.push_back("</" + std::string(name) + ">"); }
+    void start_tag(std::string_view name) override { events.push_back(std::string("<").append(name).append(">")); }
+    void end_tag(std::string_view name) override { events.push_back(std::string("</").append(name).append(">")); }
     void text(std::string_view chunk) override { events.emplace_back(chunk); }
     Events events;
 };

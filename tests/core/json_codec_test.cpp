@@ -372,7 +372,8 @@ TEST(JsonDepth, NestingBeyondTheLimitIsRefused) {
     EXPECT_FALSE(parse_json(std::string(JSON_MAX_DEPTH + 1, '[') + std::string(JSON_MAX_DEPTH + 1, ']')));
     std::string objects;
     for (int i = 0; i <= JSON_MAX_DEPTH; ++i) objects += "{\"a\":";
-    objects += "1" + std::string(JSON_MAX_DEPTH + 1, '}');
+    objects += "1";
+    objects.append(JSON_MAX_DEPTH + 1, '}');
     EXPECT_FALSE(parse_json(objects).has_value());
 }
 

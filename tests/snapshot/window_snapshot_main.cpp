@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     QTest::qWait(1000);  // the automatic update check has ended
     if (alert->table->topLevelItemCount() > 0) alert->table->setCurrentItem(alert->table->topLevelItem(0));
     window->activateWindow();
-    QTest::qWaitForWindowActive(window, 1000);
+    (void)QTest::qWaitForWindowActive(window, 1000);  // a snapshot is still useful without focus
     if (alert->link_list->count() > 0) {
         alert->link_list->setCurrentRow(0);
         alert->link_list->setFocus();  // the active entry's dotted frame shows with the focus

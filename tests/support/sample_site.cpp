@@ -31,7 +31,7 @@ void serve_sample_site(LoopbackHttpServer& server) {
     const fs::path folder = sample_site_folder();
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
-        std::string path = "/" + fs::relative(entry.path(), folder).generic_string();
+        std::string path = std::string("/").append(fs::relative(entry.path(), folder).generic_string());
         server.route(path, HttpResponse::ok(replace_all(read_file(entry.path()), "{{BASE}}", base),
                                             content_type_of(entry.path())));
     }
