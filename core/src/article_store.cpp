@@ -196,12 +196,6 @@ Json record_to_json(const ArticleRecord& record) {
     return object;
 }
 
-std::optional<ArticleRecord> record_from_json(const Json& value) {
-    if (!is_usable_record(value)) return std::nullopt;
-    Json copy = value;
-    return take_record(copy);
-}
-
 std::vector<ArticleRecord> load_records(const fs::path& root) {
     std::vector<ArticleRecord> records;
     auto content = read_json_file(store_path(root));

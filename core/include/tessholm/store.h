@@ -46,8 +46,7 @@ std::vector<ArticleRecord> load_records(const std::filesystem::path& root);
 // not be used is first kept aside. Throws FileError.
 void save_records(const std::filesystem::path& root, const std::vector<ArticleRecord>& records);
 
-// The JSON form of one record (sixteen members in field order) and back.
+// The JSON form of one record: sixteen members in field order.
 Json record_to_json(const ArticleRecord& record);
-std::optional<ArticleRecord> record_from_json(const Json& value);
 
 }  // namespace tessholm
