@@ -4,7 +4,7 @@
 // result_queue, polled on the window thread every 150 ms.
 //
 // Only the window thread touches the widgets and the fields below; the
-// workers get copies of their inputs and post exactly one message each.
+// workers get copies of their inputs and post one message each.
 #pragma once
 
 #include "result_queue.h"
@@ -58,9 +58,11 @@ public:
     void _start_update_check();
     void _poll_results();
     void _apply_update_state(const UpdateState& state);
+    // Reloads the store on a worker; its "table" message refills the table,
+    // unless a fetch run's store has been shown meanwhile.
     void _load_records_into_table();
     // Takes the records and their topics (newest first) and refills the table.
-    void _fill_table(std::vector<ArticleRecord> new_records, std::vector<TopicGroup> new_groups);
+    void _fill_table(TableContent content);
     void _show_selected();
     void _open_selected_link();
     void _open_report();
@@ -72,6 +74,10 @@ public:
                               std::vector<std::string> keywords);
     static void _update_worker(std::shared_ptr<ResultQueue> queue, std::filesystem::path root,
                                ManifestTransport transport);
+    // The store at root grouped with new_ids: what a worker hands to the table.
+    static TableContent _read_table_content(const std::filesystem::path& root, const RecordIdSet& new_ids);
+    static void _table_worker(std::shared_ptr<ResultQueue> queue, std::filesystem::path root,
+                              RecordIdSet new_ids);
 
     QMainWindow* window;
     Json config;
@@ -82,6 +88,7 @@ public:
     std::vector<std::pair<std::string, std::string>> topic_links;  // (title, address)
     bool update_check_running = false;
     bool fetch_running = false;
+    bool table_load_pending = false;  // a "table" message is awaited
     QString status;
 
     QPlainTextEdit* feed_text = nullptr;

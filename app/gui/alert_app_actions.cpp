@@ -10,7 +10,6 @@
 #include "tessholm/config_lock.h"
 #include "tessholm/store.h"
 #include "tessholm/text.h"
-#include "tessholm/topics.h"
 #include "tessholm/update_check.h"
 
 #include <QMainWindow>
@@ -84,9 +83,8 @@ void AlertApp::_fetch_worker(std::shared_ptr<ResultQueue> queue, std::filesystem
     try {
         FetchOutcome outcome;
         outcome.result = process_feeds(root, feed_urls, keywords, resource_root);
-        outcome.records = load_records(root);
         const RecordIdSet new_ids(outcome.result.new_record_ids.begin(), outcome.result.new_record_ids.end());
-        outcome.groups = build_topic_groups(outcome.records, new_ids);
+        outcome.table = _read_table_content(root, new_ids);
         queue->post({ResultKind::success, std::move(outcome)});
     } catch (const std::exception& failure) {
         queue->post({ResultKind::error, std::string(failure.what())});
@@ -130,6 +128,12 @@ void AlertApp::_poll_results() {
                                  to_qstring(std::get<std::string>(message->payload)));
                 break;
             case ResultKind::success: _handle_fetch_success(std::get<FetchOutcome>(message->payload)); break;
+            case ResultKind::table:
+                if (table_load_pending) {
+                    table_load_pending = false;
+                    _fill_table(std::move(std::get<TableContent>(message->payload)));
+                }
+                break;
         }
     }
     // Scheduled only now, after any box has been closed: no message is handled
@@ -145,8 +149,10 @@ void AlertApp::_handle_fetch_success(FetchOutcome& outcome) {
     _set_status(QStringLiteral("Fertig: %1 neue Artikel, %2 insgesamt, Themen gruppiert.")
                     .arg(result.new_count)
                     .arg(result.total_count));
-    // The store as the run saved it, grouped with the run's new ids by the worker.
-    _fill_table(std::move(outcome.records), std::move(outcome.groups));
+    // The store as the run saved it, grouped with the run's new ids by the
+    // worker; a reload of the store still under way would show an older one.
+    table_load_pending = false;
+    _fill_table(std::move(outcome.table));
     if (!result.feed_errors.empty())
         show_message_box(window, MessageBoxKind::warning, QStringLiteral("Abruf mit Feed-Fehlern"),
                          QStringLiteral("Einige Feeds konnten nicht gelesen werden. Details stehen im Bericht."));

@@ -2,6 +2,7 @@
 // links and the report in the browser.
 #include "alert_app.h"
 
+#include "background_work.h"
 #include "desktop_services.h"
 #include "program_folder.h"
 #include "qt_text.h"
@@ -22,16 +23,32 @@
 namespace tessholm {
 namespace fs = std::filesystem;
 
-void AlertApp::_load_records_into_table() {
-    std::vector<ArticleRecord> stored = load_records(ROOT);
-    std::vector<TopicGroup> grouped = build_topic_groups(stored, current_new_ids);
-    _fill_table(std::move(stored), std::move(grouped));
+TableContent AlertApp::_read_table_content(const fs::path& root, const RecordIdSet& new_ids) {
+    TableContent content;
+    content.records = load_records(root);
+    content.groups = build_topic_groups(content.records, new_ids);
+    return content;
 }
 
-void AlertApp::_fill_table(std::vector<ArticleRecord> new_records, std::vector<TopicGroup> new_groups) {
-    records = std::move(new_records);
+void AlertApp::_load_records_into_table() {
+    table_load_pending = true;
+    start_background_work([queue = result_queue, root = ROOT, new_ids = current_new_ids]() mutable {
+        _table_worker(std::move(queue), std::move(root), std::move(new_ids));
+    });
+}
+
+void AlertApp::_table_worker(std::shared_ptr<ResultQueue> queue, fs::path root, RecordIdSet new_ids) {
+    try {
+        queue->post({ResultKind::table, _read_table_content(root, new_ids)});
+    } catch (const std::exception&) {
+        // Out of memory: no message, the table stays as it is.
+    }
+}
+
+void AlertApp::_fill_table(TableContent content) {
+    records = std::move(content.records);
     // Newest topic first, as grouped; the table does not use the report's order.
-    groups = std::move(new_groups);
+    groups = std::move(content.groups);
 
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(groups.size()));

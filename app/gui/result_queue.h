@@ -4,6 +4,7 @@
 
 #include "tessholm/fetch_run.h"
 #include "tessholm/records.h"
+#include "tessholm/topics.h"
 #include "tessholm/update_policy.h"
 
 #include <deque>
@@ -16,24 +17,29 @@
 
 namespace tessholm {
 
-enum class ResultKind { success, error, update };
+enum class ResultKind { success, error, update, table };
 
-// A completed fetch run: its FetchResult, and the store as the run saved it,
-// already grouped into topics with the run's new ids. Loading and grouping a
-// large store takes longer than the window may stand still, so the worker
-// does it after the run and the window thread only shows the result.
-struct FetchOutcome {
-    FetchResult result;
+// The store as loaded, grouped into topics (newest topic first). Loading and
+// grouping a large store takes longer than the window may stand still, so
+// workers do it and the window thread only shows the result.
+struct TableContent {
     std::vector<ArticleRecord> records;
     std::vector<TopicGroup> groups;
 };
 
+// A completed fetch run: its FetchResult, and the store as the run saved it,
+// grouped with the run's new ids.
+struct FetchOutcome {
+    FetchResult result;
+    TableContent table;
+};
+
 // One message of a worker: "success" carries a FetchOutcome, "error" the
 // message of the failure that ended a fetch run, "update" the UpdateState of
-// an update check.
+// an update check, "table" the TableContent of a reload of the store.
 struct ResultMessage {
     ResultKind kind = ResultKind::success;
-    std::variant<FetchOutcome, std::string, UpdateState> payload;
+    std::variant<FetchOutcome, std::string, UpdateState, TableContent> payload;
 };
 
 class ResultQueue {

@@ -1,9 +1,11 @@
 // The window's topic table over a store of realistic records, with the real
 // AlertApp on Qt's offscreen platform:
 // - BM_FillTopicTableAfterRun: what the window thread does when a fetch run's
-//   "success" message arrives (the worker has loaded and grouped the store);
-// - BM_LoadRecordsIntoTable: loading, grouping and filling at once, as the
-//   window does when it opens.
+//   "success" message or a reload's "table" message arrives (the worker has
+//   loaded and grouped the store);
+// - BM_OpenWindowOverStore: what the window thread does to open the window;
+//   a worker loads and groups the store, and its message fills the table as
+//   above.
 #include "alert_app.h"
 #include "bench_data.h"
 #include "program_folder.h"
@@ -47,6 +49,10 @@ public:
         fs::remove_all(root_);
     }
 
+    void wait_for_table() {
+        while (alert->table_load_pending) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
     tessholm::AlertApp* alert = nullptr;
 
 private:
@@ -75,12 +81,13 @@ void BM_FillTopicTableAfterRun(benchmark::State& state) {
     const auto records = records_for(state);
     const auto groups = tessholm::build_topic_groups(records);
     BenchWindow bench(records);
+    bench.wait_for_table();
     for (auto _ : state) {
         state.PauseTiming();
         auto records_copy = records;  // the worker's loaded store, moved in with the message
         auto groups_copy = groups;
         state.ResumeTiming();
-        bench.alert->_fill_table(std::move(records_copy), std::move(groups_copy));
+        bench.alert->_fill_table({std::move(records_copy), std::move(groups_copy)});
     }
     state.counters["rows"] = static_cast<double>(bench.alert->table->topLevelItemCount());
 }
@@ -90,12 +97,23 @@ BENCHMARK(BM_FillTopicTableAfterRun)
     ->Args({10000, 1})
     ->Unit(benchmark::kMillisecond);
 
-void BM_LoadRecordsIntoTable(benchmark::State& state) {
+// What the window thread does to open the window over the store; the store
+// itself is loaded and grouped by a worker whose message fills the table
+// later (measured above).
+void BM_OpenWindowOverStore(benchmark::State& state) {
     BenchWindow bench(records_for(state));
-    for (auto _ : state) bench.alert->_load_records_into_table();
+    bench.wait_for_table();
+    for (auto _ : state) {
+        auto* window = new QMainWindow;
+        auto* alert = new tessholm::AlertApp(window);
+        state.PauseTiming();
+        while (alert->table_load_pending) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        delete window;
+        state.ResumeTiming();
+    }
     state.counters["rows"] = static_cast<double>(bench.alert->table->topLevelItemCount());
 }
-BENCHMARK(BM_LoadRecordsIntoTable)
+BENCHMARK(BM_OpenWindowOverStore)
     ->ArgNames({"records", "distinct_titles"})
     ->Args({10000, 0})
     ->Args({10000, 1})

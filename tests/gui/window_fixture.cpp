@@ -78,7 +78,12 @@ WindowTest::~WindowTest() {
 AlertApp& WindowTest::open_window() {
     window = new QMainWindow;
     app = new AlertApp(window, AlertAppOptions{loopback_transport(update_server)});
+    wait_for_table();
     return *app;
+}
+
+void WindowTest::wait_for_table() {
+    ASSERT_TRUE(wait_until([this] { return !app->table_load_pending; }));
 }
 
 void WindowTest::wait_for_first_update_check() {

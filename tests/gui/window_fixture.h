@@ -54,8 +54,10 @@ protected:
     WindowTest();
     ~WindowTest() override;
 
-    // Builds the window over the program folder and shows it.
+    // Builds the window over the program folder, shows it and waits until the
+    // store it loads in the background fills the table.
     AlertApp& open_window();
+    void wait_for_table();
     // Waits until the automatic update check (400 ms after opening) is handled.
     void wait_for_first_update_check();
 

@@ -109,6 +109,7 @@ TEST_F(WindowTopics, selected_topic_lists_its_links_numbered_from_one) {
 
     // Refilling the table drops the selection but keeps the topic's view.
     alert._load_records_into_table();
+    wait_for_table();
     EXPECT_TRUE(alert.table->selectedItems().isEmpty());
     EXPECT_EQ(alert.link_list->count(), 2);
     EXPECT_FALSE(alert.detail->toPlainText().isEmpty());
@@ -119,6 +120,30 @@ TEST_F(WindowTopics, selected_topic_lists_its_links_numbered_from_one) {
         if (alert.table->topLevelItem(row)->text(3) == "1") alert.table->setCurrentItem(alert.table->topLevelItem(row));
     ASSERT_EQ(alert.link_list->count(), 1);
     EXPECT_EQ(alert.link_list->item(0)->text(), QString("[1] Nordsee-Kurier - Konzert im Gemeindehaus von Brunsholt"));
+}
+
+TEST_F(WindowTopics, a_reload_that_ends_after_a_run_does_not_bring_back_the_older_store) {
+    write_config(R"({"update_last_attempt_date": ")" + local_date_text() + R"("})");
+    const std::vector<ArticleRecord> older = ferry_topic_records();
+    write_records(older);
+    AlertApp& alert = open_window();
+    ASSERT_EQ(alert.table->topLevelItemCount(), 2);
+
+    // A reload is under way when the run's store arrives; its older store
+    // comes after it, and an update message marks the end of the three.
+    alert.table_load_pending = true;
+    std::vector<ArticleRecord> after_run = {older[2]};
+    std::vector<TopicGroup> after_run_groups = build_topic_groups(after_run);
+    alert.result_queue->post({ResultKind::success, FetchOutcome{{}, {after_run, after_run_groups}}});
+    alert.result_queue->post({ResultKind::table, TableContent{older, build_topic_groups(older)}});
+    UpdateState current;
+    current.checked_online = true;
+    alert.result_queue->post({ResultKind::update, current});
+
+    ASSERT_TRUE(wait_until([&] { return alert.status.startsWith("Version "); }));
+    ASSERT_EQ(alert.table->topLevelItemCount(), 1);
+    EXPECT_EQ(alert.table->topLevelItem(0)->text(5), QString("Konzert im Gemeindehaus von Brunsholt"));
+    EXPECT_FALSE(alert.table_load_pending);
 }
 
 TEST_F(WindowTopics, open_link_takes_the_selected_entry_or_else_the_first) {

@@ -101,7 +101,7 @@ TEST_F(WindowUpdate, messages_are_handled_in_posting_order_one_per_poll) {
     result.new_count = 2;
     result.total_count = 7;
     alert.result_queue->post({ResultKind::update, newer});
-    alert.result_queue->post({ResultKind::success, FetchOutcome{result, {}, {}}});
+    alert.result_queue->post({ResultKind::success, FetchOutcome{result, {}}});
 
     ASSERT_TRUE(wait_until([&] { return statuses.size() == 2; }));
     EXPECT_EQ(statuses, QStringList({QString::fromUtf8("Update 2027.1.1 verfügbar – noch 30 Tage bis zur Updatepflicht."),

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     auto* window = new QMainWindow;
     auto* alert = new tessholm::AlertApp(window);
     QTest::qWait(1000);  // the automatic update check has ended
+    while (alert->table_load_pending) QTest::qWait(50);
     if (alert->table->topLevelItemCount() > 0) alert->table->setCurrentItem(alert->table->topLevelItem(0));
     window->activateWindow();
     (void)QTest::qWaitForWindowActive(window, 1000);  // a snapshot is still useful without focus
