@@ -39,6 +39,17 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
 #endif
 }
 
+// The program is a console program, so that --fetch, --help and --version
+// write to the terminal that started them and the terminal waits for their
+// exit status. Started from Explorer or the Start menu, Windows opens a
+// console for this process alone; the window mode closes it at once.
+void close_console_of_our_own() {
+#ifdef _WIN32
+    DWORD attached[2];
+    if (GetConsoleProcessList(attached, 2) == 1) FreeConsole();
+#endif
+}
+
 int run(int argc, char** argv) {
 #ifdef _WIN32
     SetConsoleOutputCP(CP_UTF8);
@@ -59,6 +70,7 @@ int run(int argc, char** argv) {
             return 2;
         case tessholm::CommandAction::fetch: return tessholm::run_cli();
         case tessholm::CommandAction::window: {
+            close_console_of_our_own();
             int status = tessholm::run_gui();
             // Workers still running must not meet the static destructors of a
             // normal exit; their files are replaced atomically, so leaving now

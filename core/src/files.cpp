@@ -161,7 +161,9 @@ std::string describe_system_error(int code) {
         case ENAMETOOLONG: return "Der Pfad ist zu lang";
         case EMFILE:
         case ENFILE: return "Zu viele offene Dateien";
+#ifdef EDQUOT  // not in the Windows C library
         case EDQUOT: return "Das Speicherkontingent ist erschöpft";
+#endif
         case EBUSY: return "Die Datei ist in Gebrauch";
         case 0: return "Unbekannter Fehler";
         default: return "Systemfehler " + std::to_string(code);
