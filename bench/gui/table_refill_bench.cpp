@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -103,15 +104,20 @@ BENCHMARK(BM_FillTopicTableAfterRun)
 void BM_OpenWindowOverStore(benchmark::State& state) {
     BenchWindow bench(records_for(state));
     bench.wait_for_table();
+    std::chrono::duration<double, std::milli> until_filled{};
     for (auto _ : state) {
+        const auto opened = std::chrono::steady_clock::now();
         auto* window = new QMainWindow;
         auto* alert = new tessholm::AlertApp(window);
         state.PauseTiming();
         while (alert->table_load_pending) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        until_filled += std::chrono::steady_clock::now() - opened;
         delete window;
         state.ResumeTiming();
     }
     state.counters["rows"] = static_cast<double>(bench.alert->table->topLevelItemCount());
+    // From opening until the table shows the store, polls included.
+    state.counters["filled_after_ms"] = until_filled.count() / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_OpenWindowOverStore)
     ->ArgNames({"records", "distinct_titles"})
