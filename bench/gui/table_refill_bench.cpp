@@ -30,6 +30,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Runs the event loop until the window's start-up load has filled its table.
+void wait_for_table(const tessholm::AlertApp& alert) {
+    while (alert.table_load_pending) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
 // A program folder holding the records, and a window over it.
 class BenchWindow {
 public:
@@ -48,10 +53,6 @@ public:
     ~BenchWindow() {
         delete window_;
         fs::remove_all(root_);
-    }
-
-    void wait_for_table() {
-        while (alert->table_load_pending) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
     tessholm::AlertApp* alert = nullptr;
@@ -82,7 +83,7 @@ void BM_FillTopicTableAfterRun(benchmark::State& state) {
     const auto records = records_for(state);
     const auto groups = tessholm::build_topic_groups(records);
     BenchWindow bench(records);
-    bench.wait_for_table();
+    wait_for_table(*bench.alert);
     for (auto _ : state) {
         state.PauseTiming();
         auto records_copy = records;  // the worker's loaded store, moved in with the message
@@ -103,14 +104,14 @@ BENCHMARK(BM_FillTopicTableAfterRun)
 // later (measured above).
 void BM_OpenWindowOverStore(benchmark::State& state) {
     BenchWindow bench(records_for(state));
-    bench.wait_for_table();
+    wait_for_table(*bench.alert);
     std::chrono::duration<double, std::milli> until_filled{};
     for (auto _ : state) {
         const auto opened = std::chrono::steady_clock::now();
         auto* window = new QMainWindow;
         auto* alert = new tessholm::AlertApp(window);
         state.PauseTiming();
-        while (alert->table_load_pending) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        wait_for_table(*alert);
         until_filled += std::chrono::steady_clock::now() - opened;
         delete window;
         state.ResumeTiming();
