@@ -1,10 +1,10 @@
 #include "headless.h"
 
 #include "program_folder.h"
-#include "tessholm/app_version.h"
-#include "tessholm/fetch_run.h"
-#include "tessholm/store.h"
-#include "tessholm/update_policy.h"
+#include "tessholm/update/app_version.h"
+#include "tessholm/run/fetch_run.h"
+#include "tessholm/store/config.h"
+#include "tessholm/update/update_policy.h"
 
 #include <iostream>
 

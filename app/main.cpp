@@ -5,7 +5,7 @@
 #include "headless.h"
 #include "program_folder.h"
 #include "run_gui.h"
-#include "tessholm/app_version.h"
+#include "tessholm/update/app_version.h"
 
 #include <exception>
 #include <filesystem>

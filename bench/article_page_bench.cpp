@@ -2,7 +2,7 @@
 // title, style and scripts, navigation, an article of paragraphs with inline
 // markup and character references, an aside and a footer.
 #include "bench_data.h"
-#include "tessholm/intake.h"
+#include "tessholm/intake/article_page.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "bench_data.h"
 
-#include "tessholm/text.h"
+#include "tessholm/net/web_address.h"
 
 #include <array>
 #include <cstdio>

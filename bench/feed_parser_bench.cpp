@@ -1,7 +1,7 @@
 // parse_feed over a large Google News style RSS feed: 10,000 items, about 5 MB,
 // each with title, link, guid, pubDate, an escaped HTML description and a source.
 #include "bench_data.h"
-#include "tessholm/intake.h"
+#include "tessholm/intake/feed_parser.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // reading, page reading, analysis, store, reports) plus one local connection each.
 #include "bench_data.h"
 #include "loopback_http_server.h"
-#include "tessholm/fetch_run.h"
+#include "tessholm/run/fetch_run.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // (about 15 MB), parsed into a Json value and serialised, in memory (no files).
 // nlohmann's own parser and dump run on the same text for comparison.
 #include "bench_data.h"
-#include "tessholm/json.h"
-#include "tessholm/store.h"
+#include "tessholm/json/json.h"
+#include "tessholm/store/article_store.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Writing both reports for a store of realistic German island news.
 #include "bench_data.h"
-#include "tessholm/reports.h"
+#include "tessholm/reports/reports.h"
 
 #include <benchmark/benchmark.h>
 

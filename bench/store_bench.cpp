@@ -1,6 +1,6 @@
 // Loading and saving a store of 10,000 records (about 15 MB).
 #include "bench_data.h"
-#include "tessholm/store.h"
+#include "tessholm/store/article_store.h"
 
 #include <benchmark/benchmark.h>
 

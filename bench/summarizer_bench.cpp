@@ -1,7 +1,8 @@
 // summarize_text of German article prose: once per fetched article page
 // (about 50 kB of readable text for a long article).
 #include "bench_data.h"
-#include "tessholm/analysis.h"
+#include "tessholm/analysis/relevance.h"
+#include "tessholm/analysis/summarizer.h"
 
 #include <benchmark/benchmark.h>
 

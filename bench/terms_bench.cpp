@@ -1,7 +1,7 @@
 // _terms over the texts of a full store: 10,000 records of about 600 bytes
 // each, split on every load.
 #include "bench_data.h"
-#include "tessholm/text.h"
+#include "tessholm/text/text.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Grouping a store of realistic German island news into topics.
 #include "bench_data.h"
-#include "tessholm/topics.h"
+#include "tessholm/topics/topics.h"
 
 #include <benchmark/benchmark.h>
 

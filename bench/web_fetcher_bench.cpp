@@ -3,7 +3,7 @@
 // and every new article page, and for each redirect once more.
 #include "bench_data.h"
 #include "loopback_http_server.h"
-#include "tessholm/intake.h"
+#include "tessholm/net/web_fetcher.h"
 
 #include <benchmark/benchmark.h>
 

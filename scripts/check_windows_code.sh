@@ -4,10 +4,11 @@
 # still has to compile. The libraries' own headers come from the Debian
 # packages: their declarations are the same on Windows.
 #
-# Usage: scripts/check_windows_code.sh [source folder]
+# Usage: scripts/check_windows_code.sh [source folder] [configured build folder]
 set -euo pipefail
 
 source_dir="$(cd "${1:-$(dirname "$0")/..}" && pwd)"
+build_dir="$(cd "${2:-$source_dir/build/debug}" && pwd)"  # holds the generated headers
 compiler="$(command -v x86_64-w64-mingw32-g++-posix || true)"
 if [ -z "$compiler" ]; then
   echo "x86_64-w64-mingw32-g++-posix fehlt (Debian-Paket g++-mingw-w64-x86-64-posix)" >&2
@@ -26,13 +27,13 @@ ln -s /usr/include/openssl/* "$multiarch"/openssl/* "$headers/openssl/"
 qt="$multiarch/qt6"
 
 cd "$source_dir"
-mapfile -t files < <(grep -l "_WIN32" core/src/*.cpp update/src/*.cpp app/*.cpp app/gui/*.cpp)
+mapfile -t files < <(grep -rl --include='*.cpp' "_WIN32" core/src update/src app | sort)
 failed=0
 for file in "${files[@]}"; do
   # Qt is built for Windows with UNICODE defined; its headers' dllimport
   # attributes do not match the host's Qt build and are not ours to check.
   if ! "$compiler" -std=c++20 -fsyntax-only -Wall -Wextra -Werror -Wno-attributes -DUNICODE -D_UNICODE \
-      -Icore/include -Icore/src -Iupdate/include -Iupdate/src -Iapp -Iapp/gui -I"$headers" \
+      -Icore/include -Iupdate/include -I"$build_dir/update/generated" -Iapp -Iapp/gui -I"$headers" \
       -I"$qt" -I"$qt/QtCore" -I"$qt/QtGui" -I"$qt/QtWidgets" "$file"; then
     echo "Kompiliert nicht für Windows: $file" >&2
     failed=1

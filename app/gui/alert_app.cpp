@@ -2,8 +2,8 @@
 
 #include "program_folder.h"
 #include "qt_text.h"
-#include "tessholm/config_lock.h"
-#include "tessholm/store.h"
+#include "tessholm/store/config_lock.h"
+#include "tessholm/store/config.h"
 
 #include <QApplication>
 #include <QEvent>

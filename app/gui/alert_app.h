@@ -8,10 +8,10 @@
 #pragma once
 
 #include "result_queue.h"
-#include "tessholm/json.h"
-#include "tessholm/manifest_transport.h"
+#include "tessholm/json/json.h"
+#include "tessholm/update/manifest_transport.h"
 #include "tessholm/records.h"
-#include "tessholm/topics.h"
+#include "tessholm/topics/topics.h"
 
 #include <QObject>
 #include <QString>

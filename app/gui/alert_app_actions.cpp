@@ -6,11 +6,11 @@
 #include "desktop_services.h"
 #include "program_folder.h"
 #include "qt_text.h"
-#include "tessholm/app_version.h"
-#include "tessholm/config_lock.h"
-#include "tessholm/store.h"
-#include "tessholm/text.h"
-#include "tessholm/update_check.h"
+#include "tessholm/update/app_version.h"
+#include "tessholm/store/config_lock.h"
+#include "tessholm/store/config.h"
+#include "tessholm/text/text.h"
+#include "tessholm/update/update_check.h"
 
 #include <QMainWindow>
 #include <QPlainTextEdit>

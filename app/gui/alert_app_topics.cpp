@@ -6,8 +6,8 @@
 #include "desktop_services.h"
 #include "program_folder.h"
 #include "qt_text.h"
-#include "tessholm/reports.h"
-#include "tessholm/store.h"
+#include "tessholm/reports/reports.h"
+#include "tessholm/store/article_store.h"
 #include "topic_view.h"
 
 #include <QListWidget>

@@ -2,10 +2,10 @@
 // window thread. Posting never blocks for long and taking never waits.
 #pragma once
 
-#include "tessholm/fetch_run.h"
+#include "tessholm/run/fetch_run.h"
 #include "tessholm/records.h"
-#include "tessholm/topics.h"
-#include "tessholm/update_policy.h"
+#include "tessholm/topics/topics.h"
+#include "tessholm/update/update_policy.h"
 
 #include <deque>
 #include <mutex>

@@ -4,10 +4,10 @@
 #include "program_folder.h"
 #include "qt_text.h"
 #include "single_instance.h"
-#include "tessholm/app_version.h"
-#include "tessholm/config_lock.h"
-#include "tessholm/store.h"
-#include "tessholm/update_policy.h"
+#include "tessholm/update/app_version.h"
+#include "tessholm/store/config_lock.h"
+#include "tessholm/store/config.h"
+#include "tessholm/update/update_policy.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -9,9 +9,10 @@
 #include "alert_app.h"
 #include "bench_data.h"
 #include "program_folder.h"
-#include "tessholm/store.h"
-#include "tessholm/topics.h"
-#include "tessholm/update_policy.h"
+#include "tessholm/store/config.h"
+#include "tessholm/store/article_store.h"
+#include "tessholm/topics/topics.h"
+#include "tessholm/update/update_policy.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -36,7 +36,7 @@ TEST(CommandLine, VersionPrintsTheVersionAndTouchesNoFile) {
     for (auto arguments : std::vector<std::vector<std::string>>{{"--version"}, {"--v"}, {"--vers", "--fetch"}}) {
         auto output = program.run(arguments);
         EXPECT_EQ(output.exit_status, 0);
-        EXPECT_EQ(output.standard_output, "2026.08.22.2\n");
+        EXPECT_EQ(output.standard_output, std::string(TESSHOLM_VERSION) + "\n");
         EXPECT_EQ(output.error_output, "");
     }
     EXPECT_EQ(program.files(), before);

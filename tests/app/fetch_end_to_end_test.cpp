@@ -4,8 +4,9 @@
 #include "program_runner.h"
 #include "sample_site.h"
 #include "temp_folder.h"
-#include "tessholm/store.h"
-#include "tessholm/text.h"
+#include "tessholm/store/config.h"
+#include "tessholm/store/article_store.h"
+#include "tessholm/text/text.h"
 
 #include <gtest/gtest.h>
 

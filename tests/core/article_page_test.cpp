@@ -1,8 +1,9 @@
 // The article page reader: which text and title a page yields, how its bytes
 // are decoded, when text is useful, and reading a page over loopback HTTP.
 #include "loopback_http_server.h"
-#include "tessholm/intake.h"
-#include "tessholm/text.h"
+#include "tessholm/net/web_fetcher.h"
+#include "tessholm/intake/article_page.h"
+#include "tessholm/text/text.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 #include <vector>
 
 // The decoder is internal to the core library; its tests reach it here.
-#include "../../core/src/page_encoding.h"
+#include "tessholm/intake/page_encoding.h"
 
 namespace tessholm {
 namespace {

@@ -1,6 +1,6 @@
 #include "temp_folder.h"
-#include "tessholm/files.h"
-#include "tessholm/store.h"
+#include "tessholm/json/files.h"
+#include "tessholm/store/article_store.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tessholm/analysis.h"
+#include "tessholm/analysis/categories.h"
 
 #include <gtest/gtest.h>
 

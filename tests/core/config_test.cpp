@@ -1,5 +1,5 @@
 #include "temp_folder.h"
-#include "tessholm/store.h"
+#include "tessholm/store/config.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Feed dates as the items carry them in published: Internet message dates in
 // UTC, everything unreadable as the cleaned text that the feed wrote.
-#include "tessholm/intake.h"
+#include "tessholm/intake/feed_parser.h"
 
 #include <gtest/gtest.h>
 

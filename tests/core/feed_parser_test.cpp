@@ -2,7 +2,8 @@
 // item rules, character encodings, documents that must fail, and fetch_feed
 // through a loopback server.
 #include "loopback_http_server.h"
-#include "tessholm/intake.h"
+#include "tessholm/net/web_fetcher.h"
+#include "tessholm/intake/feed_parser.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "loopback_http_server.h"
 #include "sample_site.h"
 #include "temp_folder.h"
-#include "tessholm/fetch_run.h"
-#include "tessholm/store.h"
-#include "tessholm/text.h"
+#include "tessholm/run/fetch_run.h"
+#include "tessholm/store/article_store.h"
+#include "tessholm/net/web_address.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 // The tokenizer is internal to the core library; its tests reach it here.
-#include "../../core/src/html_tokenizer.h"
+#include "tessholm/text/html_tokenizer.h"
 
 namespace tessholm {
 namespace {

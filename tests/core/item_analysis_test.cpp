@@ -1,8 +1,9 @@
 // Item analysis against real pages on a loopback server: the three outcomes
 // (page text useful, page text too short, page not read) and redirects.
 #include "loopback_http_server.h"
-#include "tessholm/analysis.h"
-#include "tessholm/text.h"
+#include "tessholm/analysis/item_analysis.h"
+#include "tessholm/text/text.h"
+#include "tessholm/net/web_address.h"
 
 #include <gtest/gtest.h>
 

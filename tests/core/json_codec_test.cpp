@@ -1,6 +1,6 @@
 // The JSON codec: the written layout, escapes,
 // number forms, the reader's extensions and everything it must refuse.
-#include "tessholm/json.h"
+#include "tessholm/json/json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Relevance scores and labels, and which keywords count as found.
-#include "tessholm/analysis.h"
+#include "tessholm/analysis/relevance.h"
 
 #include <gtest/gtest.h>
 

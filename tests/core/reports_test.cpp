@@ -1,7 +1,7 @@
-#include "tessholm/reports.h"
+#include "tessholm/reports/reports.h"
 
-#include "../../core/src/reports_detail.h"
-#include "tessholm/files.h"
+#include "tessholm/reports/detail.h"
+#include "tessholm/json/files.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

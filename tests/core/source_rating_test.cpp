@@ -1,5 +1,6 @@
 // Source ratings by the host of an address, and reading that host.
-#include "tessholm/analysis.h"
+#include "tessholm/analysis/source_rating.h"
+#include "tessholm/net/web_address.h"
 
 #include <gtest/gtest.h>
 

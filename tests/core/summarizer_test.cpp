@@ -1,6 +1,6 @@
 // The extractive summary: sentence splitting, the choice of sentences and
 // the fallback for texts without a sentence of 35 characters.
-#include "tessholm/analysis.h"
+#include "tessholm/analysis/summarizer.h"
 
 #include <gtest/gtest.h>
 

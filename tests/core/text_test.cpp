@@ -1,4 +1,5 @@
-#include "tessholm/text.h"
+#include "tessholm/text/text.h"
+#include "tessholm/net/web_address.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +8,8 @@
 #include <vector>
 
 // The decoder's table is internal to the core library; its tests reach it here.
-#include "../../core/src/html_character_references.h"
-#include "../../core/src/utf8.h"
+#include "tessholm/text/html_character_references.h"
+#include "tessholm/text/utf8.h"
 
 namespace tessholm {
 namespace {

@@ -1,7 +1,8 @@
-#include "tessholm/topics.h"
+#include "tessholm/topics/topics.h"
 
-#include "../../core/src/topics_detail.h"
-#include "tessholm/text.h"
+#include "tessholm/topics/detail.h"
+#include "tessholm/text/text.h"
+#include "tessholm/net/web_address.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,10 @@
 // refilled table, the status texts and boxes, and the report button.
 #include "background_work.h"
 #include "sample_site.h"
-#include "tessholm/json.h"
-#include "tessholm/store.h"
-#include "tessholm/topics.h"
+#include "tessholm/json/json.h"
+#include "tessholm/store/config.h"
+#include "tessholm/store/article_store.h"
+#include "tessholm/topics/topics.h"
 #include "window_fixture.h"
 
 #include <QMainWindow>

@@ -2,10 +2,10 @@
 
 #include "background_work.h"
 #include "program_folder.h"
-#include "tessholm/app_version.h"
-#include "tessholm/store.h"
-#include "tessholm/text.h"
-#include "tessholm/update_policy.h"
+#include "tessholm/update/app_version.h"
+#include "tessholm/store/article_store.h"
+#include "tessholm/net/web_address.h"
+#include "tessholm/update/update_policy.h"
 
 #include <QApplication>
 #include <QMainWindow>

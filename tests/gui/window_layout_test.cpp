@@ -1,8 +1,9 @@
 // The main window as it opens: texts, sizes, the feed field, the topic table,
 // the split weights, the icon and the detail view's text styles.
 #include "program_folder.h"
-#include "tessholm/store.h"
-#include "tessholm/topics.h"
+#include "tessholm/store/config.h"
+#include "tessholm/store/article_store.h"
+#include "tessholm/topics/topics.h"
 #include "window_fixture.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Selecting a topic: its detail text in the five styles, its numbered links,
 // and opening links, only web addresses, in the browser.
-#include "tessholm/store.h"
-#include "tessholm/topics.h"
+#include "tessholm/store/article_store.h"
+#include "tessholm/topics/topics.h"
 #include "window_fixture.h"
 
 #include <QColor>

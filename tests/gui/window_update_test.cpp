@@ -1,6 +1,6 @@
 // Update checks from the window and the order in which worker messages are
 // handled: one per poll, in posting order, none while a box is open.
-#include "tessholm/app_version.h"
+#include "tessholm/update/app_version.h"
 #include "window_fixture.h"
 
 #include <QMainWindow>
@@ -26,7 +26,7 @@ TEST_F(WindowUpdate, automatic_check_shows_what_it_found) {
                                           local_date_text(-30) + R"(", "update_last_attempt_date": ")" + today +
                                           R"("})";
     const Case cases[] = {
-        {"current", HttpResponse::ok(R"({"version": "2026.08.22.2"})"), nullptr,
+        {"current", HttpResponse::ok("{\"version\": \"" + std::string(APP_VERSION) + "\"}"), nullptr,
          QString("Version %1 ist aktuell.").arg(QString::fromUtf8(APP_VERSION.data(), APP_VERSION.size())), 1},
         {"newer", HttpResponse::ok(R"({"version": "2027.01.01.1"})"), nullptr,
          QString::fromUtf8("Update 2027.01.01.1 verfügbar – noch 90 Tage bis zur Updatepflicht."), 1},

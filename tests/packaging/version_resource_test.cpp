@@ -59,7 +59,7 @@ protected:
         fs::path output = folder_ / "tessholm_alert.res";
         // The host's C preprocessor stands in for the MinGW compiler's.
         std::string command = std::string("\"") + TESSHOLM_WINDRES + "\" --preprocessor=cpp -O res -i \"" +
-                              (fs::path(TESSHOLM_SOURCE_DIR) / "packaging" / "tessholm_alert.rc").string() +
+                              std::string(TESSHOLM_VERSION_RESOURCE) +
                               "\" -o \"" + output.string() + "\"";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         resource_ = tessholm::test::read_file(output);
@@ -71,18 +71,21 @@ protected:
 };
 
 TEST_F(VersionResource, fixed_file_info_holds_the_four_version_numbers) {
+    const std::uint32_t numbers[] = {TESSHOLM_VERSION_NUMBERS};  // the project's version, e.g. 2026,8,22,2
     const std::string signature("\xbd\x04\xef\xfe", 4);
     std::size_t at = resource_.find(signature);
     ASSERT_NE(at, std::string::npos);
-    EXPECT_EQ(dword_at(resource_, at + 8), (2026u << 16) | 8u);    // file version, high part
-    EXPECT_EQ(dword_at(resource_, at + 12), (22u << 16) | 2u);     // file version, low part
-    EXPECT_EQ(dword_at(resource_, at + 16), (2026u << 16) | 8u);   // product version
-    EXPECT_EQ(dword_at(resource_, at + 20), (22u << 16) | 2u);
+    EXPECT_EQ(dword_at(resource_, at + 8), (numbers[0] << 16) | numbers[1]);   // file version, high part
+    EXPECT_EQ(dword_at(resource_, at + 12), (numbers[2] << 16) | numbers[3]);  // file version, low part
+    EXPECT_EQ(dword_at(resource_, at + 16), (numbers[0] << 16) | numbers[1]);  // product version
+    EXPECT_EQ(dword_at(resource_, at + 20), (numbers[2] << 16) | numbers[3]);
 }
 
 TEST_F(VersionResource, strings_name_the_version_and_the_product_with_its_en_dash) {
-    EXPECT_EQ(string_value(resource_, u"FileVersion"), u"2026.08.22.2");
-    EXPECT_EQ(string_value(resource_, u"ProductVersion"), u"2026.08.22.2");
+    const std::string version = TESSHOLM_VERSION;
+    const std::u16string version16(version.begin(), version.end());  // digits and dots only
+    EXPECT_EQ(string_value(resource_, u"FileVersion"), version16);
+    EXPECT_EQ(string_value(resource_, u"ProductVersion"), version16);
     EXPECT_EQ(string_value(resource_, u"FileDescription"), u"Meldeboje \u2013 Tidenbrief");
     EXPECT_EQ(string_value(resource_, u"ProductName"), u"Meldeboje \u2013 Tidenbrief");
     EXPECT_NE(resource_.find(utf16le(u"040704b0")), std::string::npos);  // German, Unicode strings

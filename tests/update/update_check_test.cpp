@@ -1,7 +1,7 @@
-#include "tessholm/update_check.h"
+#include "tessholm/update/update_check.h"
 
-#include "tessholm/config_lock.h"
-#include "tessholm/store.h"
+#include "tessholm/store/config_lock.h"
+#include "tessholm/store/config.h"
 
 #include "loopback_http_server.h"
 #include "temp_folder.h"
@@ -33,7 +33,7 @@ using test::TempFolder;
 Date date(int y, unsigned m, unsigned d) { return Date{std::chrono::year{y}, std::chrono::month{m}, std::chrono::day{d}}; }
 
 const Date TODAY = date(2026, 9, 1);
-const std::string CURRENT = std::string(APP_VERSION);  // 2026.08.22.2
+const std::string CURRENT = std::string(APP_VERSION);
 const std::string NEWER = "2026.09.30.1";
 const std::string NEWEST = "2026.12.01.1";
 const std::string DOWNLOAD = "https://downloads.tessholm.example/tidenbrief.exe";
@@ -177,7 +177,7 @@ TEST_F(UpdateCheckTest, SendsAGetWithOnlyItsUserAgentAndFollowsRedirects) {
         std::vector<std::string> names;
         for (const auto& header : request.headers) names.push_back(header.name);
         EXPECT_EQ(names, (std::vector<std::string>{"Host", "User-Agent"}));
-        EXPECT_EQ(request.header("User-Agent"), "Tidenbrief/2026.08.22.2");
+        EXPECT_EQ(request.header("User-Agent"), "Tidenbrief/" + CURRENT);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "tessholm/update_policy.h"
+#include "tessholm/update/update_policy.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ std::vector<std::string> key_digits(std::string_view version) {
     return digits;
 }
 
-const std::string CURRENT = std::string(APP_VERSION);  // 2026.08.22.2
+const std::string CURRENT = std::string(APP_VERSION);
 const std::string NEWER = "2026.09.30.1";
 const std::string NEWEST = "2026.12.01.1";
 

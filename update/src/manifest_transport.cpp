@@ -2,7 +2,7 @@
 // itself here (bounded); our own poll loop over a multi handle enforces the
 // limit for each wait for data, which libcurl has no option for. Every call
 // uses fresh handles, so no connection or cookie survives it.
-#include "tessholm/manifest_transport.h"
+#include "tessholm/update/manifest_transport.h"
 
 #include <curl/curl.h>
 

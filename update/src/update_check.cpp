@@ -2,12 +2,12 @@
 // so the check owns only the six update keys: it reads the file under the
 // configuration lock, makes its request without the lock, and writes by
 // re-reading the file under the lock and copying in only its own keys.
-#include "tessholm/update_check.h"
+#include "tessholm/update/update_check.h"
 
-#include "tessholm/config_lock.h"
-#include "tessholm/files.h"
-#include "tessholm/store.h"
-#include "tessholm/text.h"
+#include "tessholm/store/config_lock.h"
+#include "tessholm/json/files.h"
+#include "tessholm/store/config.h"
+#include "tessholm/text/text.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
-#include "tessholm/update_policy.h"
-#include "tessholm/local_time.h"
+#include "tessholm/update/update_policy.h"
+#include "tessholm/text/local_time.h"
 
-#include "tessholm/text.h"
+#include "tessholm/text/text.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,0 +1,42 @@
+// Turns a web page into plain readable text and the page's title: every piece
+// of text outside navigation and technical elements (nav, svg, form, aside,
+// style, footer, script, noscript), joined by blanks and cleaned. There is no
+// search for the main article. Extraction never fails: malformed bytes become
+// U+FFFD and malformed markup is read leniently. No shared state.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tessholm {
+
+// Texts cleaned with clean_text: one line each, possibly empty.
+struct ArticleText {
+    std::string text;
+    std::string title;
+};
+
+// Decodes the bytes with the charset that the Content-Type value names (UTF-8
+// when it names none or an unknown one) and extracts text and title.
+ArticleText extract_article_text(std::string_view bytes, std::string_view content_type = {});
+
+// The text of a feed summary without its markup, cleaned.
+std::string strip_markup(std::string_view html);
+
+// Fewer characters than this after cleaning do not stand for an article.
+inline constexpr std::size_t USEFUL_TEXT_MIN_CHARACTERS = 240;
+
+bool is_useful_article_text(std::string_view text);
+
+struct ArticlePage {
+    std::string text;
+    std::string title;
+    std::string final_url;  // after redirects
+};
+
+// Fetches the page (fetch_bytes, default time limit) and extracts it as UTF-8,
+// whatever its Content-Type or markup declares. Throws FetchError.
+ArticlePage fetch_article(std::string_view url);
+
+}  // namespace tessholm

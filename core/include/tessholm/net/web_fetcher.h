@@ -1,0 +1,35 @@
+// The only way the fetch run reaches the web. One call is one blocking HTTP GET
+// with redirects followed by our own rules; nothing is kept between calls (no
+// cookies, no cache, no reused connection, no proxy from the environment).
+// It must never alter the address it was given, never send headers beyond the
+// fixed set below, and never return a partial body.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tessholm {
+
+inline constexpr int DEFAULT_FETCH_TIMEOUT_SECONDS = 20;
+inline constexpr const char* FETCH_USER_AGENT = "TessholmAlert/1.0 (local manual reader)";
+inline constexpr const char* FETCH_ACCEPT = "application/rss+xml, application/atom+xml, text/xml, text/html;q=0.8";
+
+// A failed fetch; what() is the German message that the user gets to see.
+class FetchError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct FetchedBody {
+    std::string body;       // the complete body, bytes exactly as received (possibly empty)
+    std::string final_url;  // address of the last request made; the given address without redirects
+};
+
+// Reads the address (http or https with a host, sent unchanged) and follows the
+// redirect statuses 301, 302, 303, 307 and 308. Success is a final status 200-299.
+// timeout_seconds bounds connecting (TLS included) and every single wait for
+// data, not the whole exchange. Throws FetchError; safe to call from any thread.
+FetchedBody fetch_bytes(std::string_view url, int timeout_seconds = DEFAULT_FETCH_TIMEOUT_SECONDS);
+
+}  // namespace tessholm

@@ -1,0 +1,135 @@
+// Extractive summary: the sentences whose words are most frequent in the
+// whole text, early sentences favoured, returned unchanged in text order.
+#include "tessholm/analysis/summarizer.h"
+#include "tessholm/text/text.h"
+#include "tessholm/text/term_walk.h"
+
+#include <algorithm>
+#include <functional>
+#include <numeric>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace tessholm {
+namespace {
+
+bool is_sentence_end(char c) { return c == '.' || c == '!' || c == '?'; }
+
+// The sentences of 35 or more characters of the cleaned text, in text order,
+// as views into it. A sentence ends at every blank after ".", "!" or "?",
+// abbreviations and ordinals included.
+std::vector<std::string_view> sentence_list(std::string_view normalized) {
+    std::vector<std::string_view> sentences;
+    std::size_t start = 0;
+    auto keep_piece = [&](std::size_t end) {
+        const std::string_view piece = normalized.substr(start, end - start);
+        if (code_point_count(piece) >= MIN_SENTENCE_LENGTH) sentences.push_back(piece);
+    };
+    for (std::size_t i = 1; i < normalized.size(); ++i) {
+        if (normalized[i] == ' ' && is_sentence_end(normalized[i - 1])) {
+            keep_piece(i);
+            start = i + 1;
+        }
+    }
+    keep_piece(normalized.size());
+    return sentences;
+}
+
+// The first `count` code points of valid UTF-8 text.
+std::string_view first_code_points(std::string_view text, std::size_t count) {
+    std::size_t pos = 0;
+    for (std::size_t seen = 0; pos < text.size(); ++pos) {
+        const bool starts_code_point = (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80;
+        if (starts_code_point && seen++ == count) break;
+    }
+    return text.substr(0, pos);
+}
+
+// The whole cleaned text; beyond 500 characters its first 497, cut back to
+// the last blank among them, and "...".
+TextSummary fallback_summary(std::string summary) {
+    if (code_point_count(summary) > MAX_FALLBACK_LENGTH) {
+        std::string_view kept = first_code_points(summary, CUT_FALLBACK_LENGTH);
+        const std::size_t last_blank = kept.rfind(' ');
+        if (last_blank != std::string_view::npos) kept = kept.substr(0, last_blank);
+        summary = std::string(kept) + std::string(CUT_MARK);
+    }
+    TextSummary result;
+    if (!summary.empty()) result.key_points.push_back(summary);
+    result.summary = std::move(summary);
+    return result;
+}
+
+// Looks words up by view, so that counting needs no string per word.
+struct WordHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view word) const { return std::hash<std::string_view>{}(word); }
+};
+using WordCounts = std::unordered_map<std::string, int, WordHash, std::equal_to<>>;
+
+WordCounts word_counts(std::string_view text) {
+    WordCounts counts;
+    for_each_term(text, [&](std::string_view word) {
+        if (code_point_count(word) < MIN_COUNTED_WORD_LENGTH) return;
+        if (auto found = counts.find(word); found != counts.end()) {
+            ++found->second;
+        } else {
+            counts.emplace(word, 1);
+        }
+    });
+    return counts;
+}
+
+// Mean count of the sentence's words (repeats count each time, words not in
+// the table count 0).
+double frequency_part(std::string_view sentence, const WordCounts& counts) {
+    long long total = 0;
+    std::size_t words = 0;
+    for_each_term(sentence, [&](std::string_view word) {
+        ++words;
+        // Shorter words are never counted; a word has no more characters than bytes.
+        if (word.size() < MIN_COUNTED_WORD_LENGTH) return;
+        if (auto found = counts.find(word); found != counts.end()) total += found->second;
+    });
+    return static_cast<double>(total) / static_cast<double>(std::max<std::size_t>(words, 1));
+}
+
+}  // namespace
+
+TextSummary summarize_text(std::string_view text, std::size_t max_sentences) {
+    std::string normalized = clean_text(text);
+    const std::vector<std::string_view> sentences = sentence_list(normalized);
+    if (sentences.empty()) return fallback_summary(std::move(normalized));
+
+    // Counted over the text as passed in, not the cleaned one.
+    const auto counts = word_counts(text);
+    const std::size_t n = sentences.size();
+    std::vector<double> scores(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double position_bonus = 1.0 - static_cast<double>(i) / static_cast<double>(n);
+        scores[i] = frequency_part(sentences[i], counts) + position_bonus;
+    }
+
+    // Highest score first; of equal scores the later sentence wins. The order
+    // is total, so sorting only the kept front gives the same choice.
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    const std::size_t kept = std::min(max_sentences, n);
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kept), order.end(),
+                      [&](std::size_t a, std::size_t b) {
+                          return scores[a] != scores[b] ? scores[a] > scores[b] : a > b;
+                      });
+    order.resize(kept);
+    std::sort(order.begin(), order.end());
+
+    TextSummary result;
+    for (std::size_t i : order) {
+        if (!result.summary.empty()) result.summary += ' ';
+        result.summary += sentences[i];
+        result.key_points.emplace_back(sentences[i]);
+    }
+    return result;
+}
+
+}  // namespace tessholm

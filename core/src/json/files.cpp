@@ -1,0 +1,173 @@
+// Whole-file reading and atomic replacement of files.
+#include "tessholm/json/files.h"
+#include "tessholm/text/local_time.h"
+
+#include <cerrno>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace tessholm {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Maps the platform's code to the portable errno value where one exists.
+std::string describe(const std::error_code& error) {
+    auto condition = error.default_error_condition();
+    if (condition.category() == std::generic_category()) return describe_system_error(condition.value());
+    return "Systemfehler " + std::to_string(error.value());
+}
+
+// Writes all bytes and flushes them to the disk, so that the rename that
+// follows never exposes a file whose content is still in flight.
+void write_and_sync(const fs::path& path, std::string_view content, const fs::path& target) {
+#ifdef _WIN32
+    std::FILE* file = _wfopen(path.c_str(), L"wbx");
+    if (!file) throw FileError("Die Datei " + path_to_utf8(target) + " konnte nicht angelegt werden: " + describe_system_error(errno));
+    bool ok = std::fwrite(content.data(), 1, content.size(), file) == content.size();
+    ok = std::fflush(file) == 0 && ok;
+    ok = _commit(_fileno(file)) == 0 && ok;
+    int error = errno;
+    ok = std::fclose(file) == 0 && ok;
+#else
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw FileError("Die Datei " + path_to_utf8(target) + " konnte nicht angelegt werden: " + describe_system_error(errno));
+    bool ok = true;
+    int error = 0;
+    const char* data = content.data();
+    std::size_t left = content.size();
+    while (ok && left > 0) {
+        ssize_t written = ::write(fd, data, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            ok = false;
+            error = errno;
+            break;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+#endif
+    if (!ok) {
+        std::error_code ignored;
+        fs::remove(path, ignored);
+        throw FileError("Die Datei " + path_to_utf8(target) + " konnte nicht geschrieben werden: " + describe_system_error(error));
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> read_file_bytes(const fs::path& path) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string content;
+    auto size = fs::file_size(path, error);
+    if (!error) content.reserve(static_cast<std::size_t>(size));
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) content.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) return std::nullopt;
+    return content;
+}
+
+void write_file_atomically(const fs::path& path, std::string_view content) {
+    std::error_code error;
+    fs::path folder = path.parent_path();
+    if (!folder.empty()) {
+        fs::create_directories(folder, error);
+        if (error)
+            throw FileError("Der Ordner " + path_to_utf8(folder) + " konnte nicht angelegt werden: " + describe(error));
+    }
+    // A name of our own beside the target: same file system, so the rename is atomic.
+    static std::atomic<unsigned> counter{0};
+    auto unique = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
+                  std::to_string(counter.fetch_add(1));
+    fs::path temporary = path;
+    temporary += ".tmp-" + unique;
+    write_and_sync(temporary, content, path);
+    fs::rename(temporary, path, error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        throw FileError("Die Datei " + path_to_utf8(path) + " konnte nicht ersetzt werden: " + describe(error));
+    }
+}
+
+std::string to_platform_line_ends(std::string_view text) {
+#ifdef _WIN32
+    std::string result;
+    result.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n') result += '\r';
+        result += c;
+    }
+    return result;
+#else
+    return std::string(text);
+#endif
+}
+
+fs::path keep_unusable_file_aside(const fs::path& path) {
+    std::error_code error;
+    if (!fs::exists(path, error)) return {};
+    const std::string base = path.filename().string() + ".unbrauchbar-" + format_local_time_now("%Y%m%d-%H%M%S");
+    fs::path target = path.parent_path() / base;
+    for (int n = 2; fs::exists(target, error); ++n) target = path.parent_path() / (base + "-" + std::to_string(n));
+    fs::rename(path, target, error);
+    if (error)
+        throw FileError("Die unbrauchbare Datei " + path_to_utf8(path) + " konnte nicht beiseitegelegt werden: " +
+                        describe(error));
+    return target;
+}
+
+std::string path_to_utf8(const fs::path& path) {
+    auto text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string describe_system_error(int code) {
+    switch (code) {
+        case EACCES:
+        case EPERM: return "Zugriff verweigert";
+        case ENOSPC: return "Kein Speicherplatz mehr auf dem Datenträger";
+        case EROFS: return "Das Dateisystem ist schreibgeschützt";
+        case ENOENT: return "Datei oder Ordner nicht gefunden";
+        case ENOTDIR: return "Ein Teil des Pfades ist kein Ordner";
+        case EISDIR: return "Am Zielort steht ein Ordner";
+        case EEXIST: return "Die Datei besteht bereits";
+        case EFBIG: return "Die Datei ist zu groß";
+        case EIO: return "Ein- oder Ausgabefehler";
+        case ENAMETOOLONG: return "Der Pfad ist zu lang";
+        case EMFILE:
+        case ENFILE: return "Zu viele offene Dateien";
+#ifdef EDQUOT  // not in the Windows C library
+        case EDQUOT: return "Das Speicherkontingent ist erschöpft";
+#endif
+        case EBUSY: return "Die Datei ist in Gebrauch";
+        case 0: return "Unbekannter Fehler";
+        default: return "Systemfehler " + std::to_string(code);
+    }
+}
+
+}  // namespace tessholm

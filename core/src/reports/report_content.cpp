@@ -1,0 +1,19 @@
+// The content both reports are made from.
+#include "tessholm/reports/detail.h"
+#include "tessholm/text/local_time.h"
+
+#include <ctime>
+
+namespace tessholm::detail {
+
+ReportContent report_content(const std::vector<ArticleRecord>& records, const RecordIdSet& new_ids) {
+    ReportContent content;
+    content.topics = _sorted_topics(build_topic_groups(records, new_ids));
+    content.records.reserve(records.size());
+    for (const auto& record : records) content.records.insert_or_assign(record.record_id, &record);
+    return content;
+}
+
+std::string report_timestamp() { return format_local_time_now("%d.%m.%Y %H:%M"); }
+
+}  // namespace tessholm::detail

@@ -1,0 +1,81 @@
+// The plain-text report: the topics in report order with their numbered
+// links, then an appendix of the links, one per line. Nothing is escaped.
+#include "tessholm/json/files.h"
+#include "tessholm/reports/reports.h"
+#include "tessholm/reports/detail.h"
+
+namespace tessholm {
+namespace detail {
+namespace {
+
+std::string join(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string joined;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) joined += separator;
+        joined += parts[i];
+    }
+    return joined;
+}
+
+void add_overview_entry(std::vector<std::string>& lines, std::size_t number, const TopicGroup& topic,
+                        const RecordMap& records) {
+    std::vector<std::string> links;
+    for (std::size_t i = 0; i < topic.article_ids.size(); ++i) {
+        auto record = records.find(topic.article_ids[i]);
+        if (record != records.end()) links.push_back(concat({"[", std::to_string(i + 1), "] ", record->second->final_url}));
+    }
+    const std::string_view state = topic.new_article_count != 0 ? "NEU" : "BEREITS BEKANNT";
+    const std::string_view newest =
+        topic.newest_published.empty() ? std::string_view("Datum unbekannt") : std::string_view(topic.newest_published);
+    lines.push_back(concat({std::to_string(number), ". [", state, "] ", topic.label}));
+    lines.push_back(concat({"   Jüngster Beitrag: ", newest}));
+    lines.push_back(concat({"   Beiträge: ", std::to_string(topic.article_ids.size()), "; neue Beiträge: ",
+                            std::to_string(topic.new_article_count)}));
+    lines.push_back(concat({"   Themen: ", join(topic.categories, ", ")}));
+    lines.push_back(concat({"   ", topic.summary}));
+    lines.push_back(concat({"   Links zur Mitteilung: ", join(links, " | ")}));
+    lines.emplace_back();
+}
+
+void add_appendix_entry(std::vector<std::string>& lines, std::size_t number, const TopicGroup& topic,
+                        const RecordMap& records) {
+    lines.push_back(concat({"Thema ", std::to_string(number), ": ", topic.label}));
+    for (const auto& id : topic.article_ids) {
+        auto record = records.find(id);
+        if (record != records.end()) lines.push_back(concat({"- ", record->second->final_url}));
+    }
+    lines.emplace_back();
+}
+
+}  // namespace
+
+std::filesystem::path write_text_report_of(const std::filesystem::path& root, const ReportContent& content) {
+    std::vector<std::string> lines = {
+        "Tidenbrief",
+        "===============",
+        concat({"Erstellt: ", report_timestamp()}),
+        "Neue Themen stehen zuerst; danach folgen bereits bekannte Themen.",
+        "",
+        "Themenübersicht",
+        "----------------",
+    };
+    for (std::size_t i = 0; i < content.topics.size(); ++i)
+        add_overview_entry(lines, i + 1, content.topics[i], content.records);
+    lines.push_back("Anhang: Links");
+    lines.push_back("--------------");
+    for (std::size_t i = 0; i < content.topics.size(); ++i)
+        add_appendix_entry(lines, i + 1, content.topics[i], content.records);
+
+    const std::filesystem::path path = root / TEXT_REPORT_FILE_NAME;
+    write_file_atomically(path, to_platform_line_ends(join(lines, "\n")));
+    return path;
+}
+
+}  // namespace detail
+
+std::filesystem::path write_text_report(const std::filesystem::path& root, const std::vector<ArticleRecord>& records,
+                                        const RecordIdSet& new_ids) {
+    return detail::write_text_report_of(root, detail::report_content(records, new_ids));
+}
+
+}  // namespace tessholm

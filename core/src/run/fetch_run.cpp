@@ -1,0 +1,80 @@
+#include "tessholm/run/fetch_run.h"
+
+#include "tessholm/analysis/item_analysis.h"
+#include "tessholm/json/files.h"
+#include "tessholm/store/folder_lock.h"
+#include "tessholm/intake/feed_parser.h"
+#include "tessholm/reports/reports.h"
+#include "tessholm/store/article_store.h"
+#include "tessholm/text/text.h"
+#include "tessholm/net/web_address.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace tessholm {
+namespace fs = std::filesystem;
+
+namespace {
+
+// A stored record that only carries the feed's placeholder summary is
+// analysed again when its link comes back.
+bool needs_reprocessing(const ArticleRecord& record) { return trim_white_space(record.summary) == "Google News"; }
+
+}  // namespace
+
+FetchResult process_feeds(const fs::path& root, const std::vector<std::string>& feed_urls,
+                          const std::vector<std::string>& keywords, const fs::path& resource_root) {
+    FolderLock lock(root / "data" / "articles.lock");
+    std::vector<ArticleRecord> records = load_records(root);
+
+    std::unordered_set<std::string> existing_ids, known_ids, handled_ids;
+    RecordIdSet newly_seen_ids;
+    for (const auto& record : records) {
+        existing_ids.insert(record.record_id);
+        if (!needs_reprocessing(record)) known_ids.insert(record.record_id);
+    }
+
+    FetchResult result;
+    std::vector<ArticleRecord> new_records;
+    for (const auto& entry : feed_urls) {
+        std::string feed_url = normalize_url(entry);
+        if (feed_url.empty()) continue;
+        std::vector<FeedItem> items;
+        try {
+            items = fetch_feed(feed_url);
+        } catch (const std::exception& failure) {
+            result.feed_errors.push_back(feed_url + ": " + failure.what());
+            continue;
+        }
+        result.feed_item_count += static_cast<std::int64_t>(items.size());
+        for (const auto& item : items) {
+            std::string id = record_id(item.url);
+            if (handled_ids.contains(id) || known_ids.contains(id)) continue;
+            handled_ids.insert(id);
+            new_records.push_back(analyze_item(item, keywords));
+            if (!existing_ids.contains(id)) newly_seen_ids.insert(id);
+        }
+    }
+
+    // Re-processed records replace their stored forms; new ones follow in analysis order.
+    std::erase_if(records, [&](const ArticleRecord& record) { return handled_ids.contains(record.record_id); });
+    records.insert(records.end(), std::make_move_iterator(new_records.begin()),
+                   std::make_move_iterator(new_records.end()));
+    std::stable_sort(records.begin(), records.end(),
+                     [](const ArticleRecord& a, const ArticleRecord& b) { return a.fetched_at > b.fetched_at; });
+
+    save_records(root, records);
+    const fs::path& resources = resource_root.empty() ? root : resource_root;
+    result.report_path = path_to_utf8(write_html_report(root, records, result.feed_errors, newly_seen_ids, resources));
+    result.text_report_path = path_to_utf8(write_text_report(root, records, newly_seen_ids));
+
+    result.processed_count = static_cast<std::int64_t>(new_records.size());
+    result.new_count = static_cast<std::int64_t>(newly_seen_ids.size());
+    result.total_count = static_cast<std::int64_t>(records.size());
+    result.new_record_ids.assign(newly_seen_ids.begin(), newly_seen_ids.end());
+    std::sort(result.new_record_ids.begin(), result.new_record_ids.end());
+    return result;
+}
+
+}  // namespace tessholm

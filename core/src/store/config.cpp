@@ -1,0 +1,57 @@
+// config.json: feed addresses, keywords and the update bookkeeping.
+#include "tessholm/json/json_file.h"
+#include "tessholm/store/config.h"
+
+namespace tessholm {
+namespace fs = std::filesystem;
+
+const std::vector<std::string> DEFAULT_KEYWORDS = {
+    "Tessholm", "Utersand", "Brunsholt", "Lüttwarf", "Luettwarf", "Ühlersk", "Hallig", "Nordsee",
+};
+
+namespace {
+
+bool is_array_of_strings(const Json& value) {
+    if (!value.is_array()) return false;
+    for (const auto& element : value)
+        if (!element.is_string()) return false;
+    return true;
+}
+
+Json default_config() {
+    Json config = Json::object();
+    config["feed_urls"] = Json::array({std::string(DEFAULT_FEED_URL)});
+    config["keywords"] = DEFAULT_KEYWORDS;
+    config["request_timeout_seconds"] = DEFAULT_REQUEST_TIMEOUT_SECONDS;
+    return config;
+}
+
+// A list key keeps its place; a value of the wrong type is replaced in place.
+void fill_list_default(Json& config, const char* key, const Json& fallback) {
+    auto found = config.find(key);
+    if (found == config.end() || !is_array_of_strings(*found)) config[key] = fallback;
+}
+
+bool is_object(const Json& value) { return value.is_object(); }
+
+}  // namespace
+
+fs::path config_path(const fs::path& root) { return root / "config.json"; }
+
+Json load_config(const fs::path& root) {
+    auto loaded = read_json_file(config_path(root));
+    if (!loaded || !loaded->is_object()) return default_config();
+    Json config = std::move(*loaded);
+    fill_list_default(config, "feed_urls", Json::array());
+    fill_list_default(config, "keywords", DEFAULT_KEYWORDS);
+    if (!config.contains("request_timeout_seconds")) config["request_timeout_seconds"] = DEFAULT_REQUEST_TIMEOUT_SECONDS;
+    return config;
+}
+
+void save_config(const fs::path& root, const Json& config) {
+    fs::path path = config_path(root);
+    keep_aside_unless_usable(path, is_object);
+    save_json(path, config);
+}
+
+}  // namespace tessholm

@@ -1,0 +1,124 @@
+// Text cleaning, white space and time stamps.
+#include "tessholm/text/text.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+
+#include <unicode/uchar.h>
+
+#include "tessholm/text/html_character_references.h"
+#include "tessholm/text/utf8.h"
+
+namespace tessholm {
+namespace {
+
+// ASCII white space: tab to carriage return, the four separators U+001C to
+// U+001F, and the blank.
+constexpr std::array<bool, 128> ASCII_WHITE_SPACE = [] {
+    std::array<bool, 128> table{};
+    for (char c = 0x09; c <= 0x0D; ++c) table[static_cast<unsigned char>(c)] = true;
+    for (char c = 0x1C; c <= 0x20; ++c) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
+// Length of the white-space character at bytes[pos], or 0 when there is none
+// (bytes that are no valid UTF-8 count as other characters).
+std::size_t white_space_length_at(std::string_view bytes, std::size_t pos) {
+    const auto byte = static_cast<unsigned char>(bytes[pos]);
+    if (byte < 0x80) {
+        return ASCII_WHITE_SPACE[byte] ? 1 : 0;
+    }
+    const Utf8Sequence sequence = decode_utf8_at(bytes, pos);
+    return sequence.length != 0 && is_white_space(sequence.code_point) ? sequence.length : 0;
+}
+
+// Replaces every run of white space by one blank and drops it at both ends.
+// Works in place: the text never grows.
+void collapse_white_space(std::string& text) {
+    std::size_t read = 0;
+    std::size_t write = 0;
+    bool blank_pending = false;
+    while (read < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[read]);
+        std::size_t length = 1;
+        if (byte < 0x80) {
+            if (ASCII_WHITE_SPACE[byte]) {
+                blank_pending = write > 0;
+                ++read;
+                continue;
+            }
+        } else {
+            const Utf8Sequence sequence = decode_utf8_at(text, read);
+            if (sequence.length != 0) {
+                if (is_white_space(sequence.code_point)) {
+                    blank_pending = write > 0;
+                    read += sequence.length;
+                    continue;
+                }
+                length = sequence.length;
+            }
+        }
+        if (blank_pending) {
+            text[write++] = ' ';
+            blank_pending = false;
+        }
+        for (std::size_t i = 0; i < length; ++i) {
+            text[write++] = text[read++];
+        }
+    }
+    text.resize(write);
+}
+
+}  // namespace
+
+std::string utc_now() {
+    using namespace std::chrono;
+    const auto now = floor<seconds>(system_clock::now());
+    const auto today = floor<days>(now);
+    const year_month_day date{today};
+    const hh_mm_ss time{now - today};
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02d+00:00", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
+    return buffer;
+}
+
+bool is_white_space(char32_t c) {
+    if (c < 0x80) {
+        return ASCII_WHITE_SPACE[c];
+    }
+    return u_isUWhiteSpace(static_cast<UChar32>(c));
+}
+
+std::string clean_text(std::string_view text) {
+    std::string cleaned = decode_character_references(text);
+    collapse_white_space(cleaned);
+    return cleaned;
+}
+
+std::string_view trim_white_space(std::string_view text) {
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        const std::size_t length = white_space_length_at(text, begin);
+        if (length == 0) break;
+        begin += length;
+    }
+    std::size_t end = text.size();
+    while (end > begin) {
+        // Step back to the start of the last character: at most three
+        // continuation bytes precede it.
+        std::size_t start = end - 1;
+        while (start > begin && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
+            --start;
+        }
+        const std::size_t length = white_space_length_at(text, start);
+        if (length == 0 || start + length != end) break;
+        end = start;
+    }
+    return text.substr(begin, end - begin);
+}
+
+}  // namespace tessholm

@@ -1,0 +1,76 @@
+// Title tokens and the similarity of two titles by the tokens they share.
+#include <algorithm>
+
+#include "tessholm/text/text.h"
+#include "tessholm/topics/topics.h"
+#include "tessholm/topics/detail.h"
+
+namespace tessholm {
+
+const std::set<std::string, std::less<>> TOPIC_STOPWORDS = {
+    "für",   "über",  "im",    "in",    "zu",    "auf",   "aus",      "bei",    "das",   "der",
+    "die",   "ein",   "ist",   "mit",   "und",   "von",   "vor",      "wie",    "zum",   "zur",
+    "aber",  "alle",  "auch",  "eine",  "fuer",  "nach",  "neue",     "oder",   "sich",  "wird",
+    "tessholm", "einem", "einen", "einer", "gegen", "neuen", "nicht", "ueber", "nordsee",
+};
+
+namespace detail {
+namespace {
+
+bool is_stopword(std::string_view word) { return TOPIC_STOPWORDS.find(word) != TOPIC_STOPWORDS.end(); }
+
+// "Festivals" also stands for "festival", "Wattenmeeres" for "wattenmeer".
+std::string_view plural_stem(std::string_view token) {
+    if (token.ends_with("es")) return token.substr(0, token.size() - 2);
+    return token.substr(0, token.size() - 1);
+}
+
+}  // namespace
+
+TopicTokens _topic_tokens(std::string_view title) {
+    TopicTokens tokens;
+    for (auto& word : _terms(title)) {
+        if (code_point_count(word) >= MIN_TOPIC_TOKEN_LENGTH && !is_stopword(word)) tokens.insert(std::move(word));
+    }
+    // Stems are added only for the words themselves, never for other stems.
+    std::vector<std::string> stems;
+    for (const auto& token : tokens) {
+        if (token.ends_with('s') && code_point_count(token) >= MIN_PLURAL_STEM_TOKEN_LENGTH) {
+            std::string_view stem = plural_stem(token);
+            if (!is_stopword(stem)) stems.emplace_back(stem);
+        }
+        if (token.ends_with(PRIZE_DRAW_SUFFIX)) {
+            // "Ticketverlosung" also stands for "ticket".
+            std::string_view prefix = std::string_view(token).substr(0, token.size() - PRIZE_DRAW_SUFFIX.size());
+            if (code_point_count(prefix) >= MIN_PRIZE_DRAW_PREFIX_LENGTH && !is_stopword(prefix))
+                stems.emplace_back(prefix);
+        }
+    }
+    tokens.insert(stems.begin(), stems.end());
+    return tokens;
+}
+
+bool token_counts_are_similar(std::size_t size_a, std::size_t size_b, std::size_t shared_count,
+                              bool shares_long_token) {
+    if (size_a == 0 || size_b == 0) return false;
+    if (shared_count >= SHARED_TOKENS_ALWAYS_SIMILAR || shares_long_token) return true;
+    if (shared_count < SHARED_TOKENS_FOR_RATIOS) return false;
+    const double shared = static_cast<double>(shared_count);
+    const double jaccard = shared / static_cast<double>(size_a + size_b - shared_count);
+    const double containment = shared / static_cast<double>(std::min(size_a, size_b));
+    return jaccard >= MIN_JACCARD_RATIO || containment >= MIN_CONTAINMENT_RATIO;
+}
+
+bool _topics_are_similar(const TopicTokens& a, const TopicTokens& b) {
+    std::size_t shared = 0;
+    bool shares_long_token = false;
+    for (const auto& token : a) {
+        if (!b.contains(token)) continue;
+        ++shared;
+        shares_long_token = shares_long_token || code_point_count(token) >= LONG_SHARED_TOKEN_LENGTH;
+    }
+    return token_counts_are_similar(a.size(), b.size(), shared, shares_long_token);
+}
+
+}  // namespace detail
+}  // namespace tessholm

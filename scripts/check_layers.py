@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""Checks that the core library's layers include only layers below them.
+
+The order, lowest first, is text, json, net, intake, analysis, store,
+topics, reports, run. Each folder of core/src and of
+core/include/tessholm may include its own layer's headers and those of the
+layers listed before it; records.h is shared by all. Prints every include
+that points up or sideways and exits 1 when there is one.
+
+Usage: scripts/check_layers.py [source folder]
+"""
+import pathlib
+import re
+import sys
+
+LAYERS = ["text", "json", "net", "intake", "analysis", "store", "topics", "reports", "run"]
+RANK = {layer: rank for rank, layer in enumerate(LAYERS)}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"tessholm/([a-z_]+)/', re.M)
+
+
+def layer_of(path, core):
+    parts = path.relative_to(core).parts
+    if parts[0] == "src":
+        return parts[1]
+    if parts[0] == "include" and len(parts) > 3:
+        return parts[2]
+    return None
+
+
+def main():
+    source = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
+    core = source / "core"
+    faults = []
+    for path in sorted(core.rglob("*")):
+        if path.suffix not in (".h", ".cpp") or not path.is_file():
+            continue
+        layer = layer_of(path, core)
+        if layer not in RANK:
+            continue
+        for used in INCLUDE.findall(path.read_text(encoding="utf-8")):
+            if used not in RANK:
+                faults.append(f"{path.relative_to(source)}: bindet {used}/ ein, das nicht zu core gehört")
+            elif used != layer and RANK[used] >= RANK[layer]:
+                faults.append(f"{path.relative_to(source)}: {layer}/ bindet {used}/ ein (Abhängigkeit zeigt nach oben)")
+    for fault in faults:
+        print(fault)
+    if not faults:
+        print("Schichten geprüft: alle Abhängigkeiten zeigen nach unten")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
