@@ -20,13 +20,13 @@ int run_cli() {
         return 3;
     }
 
-    auto feed_urls = config["feed_urls"].get<std::vector<std::string>>();
+    auto feed_urls = config::feed_urls(config);
     if (feed_urls.empty()) {
         std::cout << "Keine Feed-URL konfiguriert. Starte die GUI und trage eine Google-News-RSS-URL ein.\n";
         return 2;
     }
 
-    auto keywords = config["keywords"].get<std::vector<std::string>>();
+    auto keywords = config::keywords(config);
     FetchResult result = process_feeds(ROOT, feed_urls, keywords, RESOURCE_ROOT);
     std::cout << "Neue Artikel: " << result.new_count << "; insgesamt: " << result.total_count << "\n"
               << "Bericht: " << result.report_path << "\n";

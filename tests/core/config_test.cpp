@@ -123,3 +123,21 @@ TEST(Config, SaveKeepsAnUnusableFileAside) {
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(root.path())) ++files;
     EXPECT_EQ(files, 2);
 }
+
+TEST(Config, TypedAccessorsReadTheListsAndWriteTheFeedList) {
+    TempFolder root;
+    write_file(root / "config.json", R"({"feed_urls": ["https://a.example/feed"], "keywords": ["Watt"]})");
+    Json config = load_config(root.path());
+    EXPECT_EQ(config::feed_urls(config), (std::vector<std::string>{"https://a.example/feed"}));
+    EXPECT_EQ(config::keywords(config), (std::vector<std::string>{"Watt"}));
+
+    config::set_feed_urls(config, {"https://b.example/rss", "https://c.example/atom"});
+    EXPECT_EQ(config["feed_urls"], Json::array({"https://b.example/rss", "https://c.example/atom"}));
+
+    // Anything but an object with lists of texts reads as empty lists.
+    for (const Json& odd : {Json(42), Json::object({{"feed_urls", "https://a.example/"}}),
+                            Json::object({{"keywords", Json::array({1, 2})}})}) {
+        EXPECT_TRUE(config::feed_urls(odd).empty()) << odd.dump();
+        EXPECT_TRUE(config::keywords(odd).empty()) << odd.dump();
+    }
+}

@@ -10,18 +10,12 @@
 #include "tessholm/text/text.h"
 
 #include <algorithm>
-#include <array>
 #include <exception>
 #include <mutex>
 
 namespace tessholm {
 
 namespace {
-
-constexpr std::array<std::string_view, 6> UPDATE_KEYS = {
-    "update_target_version",    "update_first_seen",        "update_download_url",
-    "update_last_attempt_date", "update_last_success_date", "update_last_error",
-};
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
@@ -38,7 +32,7 @@ void write_update_keys(const std::filesystem::path& root, const Json& settings) 
         Json current = load_config(root);
         // In the copy's order, so that keys new to the file follow the order of their first setting.
         for (const auto& [key, value] : settings.items())
-            if (std::find(UPDATE_KEYS.begin(), UPDATE_KEYS.end(), key) != UPDATE_KEYS.end()) current[key] = value;
+            if (std::find(config::UPDATE_KEYS.begin(), config::UPDATE_KEYS.end(), key) != config::UPDATE_KEYS.end()) current[key] = value;
         save_config(root, current);
     } catch (const std::exception& error) {
         throw UpdateCheckError(WRITE_FAILURE, error.what());
@@ -75,8 +69,8 @@ UpdateState check_online(const std::filesystem::path& root, const Json& settings
     } catch (const ManifestError& error) {
         throw UpdateCheckError(INVALID_VALUE_FAILURE, error.what());
     }
-    updated["update_last_success_date"] = format_date(today);
-    updated["update_last_error"] = "";
+    updated[config::UPDATE_LAST_SUCCESS_DATE] = format_date(today);
+    updated[config::UPDATE_LAST_ERROR] = "";
     write_update_keys(root, updated);
     state.checked_online = true;
     return state;
@@ -103,10 +97,10 @@ UpdateState check_for_updates(const std::filesystem::path& root, std::string_vie
     try {
         const Date today = today_given ? *today_given : today_local();
         Json settings = read_config_locked(root);
-        if (setting_text(settings, "update_last_attempt_date") == format_date(today))
+        if (setting_text(settings, config::UPDATE_LAST_ATTEMPT_DATE) == format_date(today))
             return known_update_state(settings, current_version, today);
         // A failed attempt counts as the day's attempt too.
-        settings["update_last_attempt_date"] = format_date(today);
+        settings[config::UPDATE_LAST_ATTEMPT_DATE] = format_date(today);
 
         std::string error_text;
         try {
@@ -117,7 +111,7 @@ UpdateState check_for_updates(const std::filesystem::path& root, std::string_vie
             error_text = std::string(UNEXPECTED_FAILURE) + ": Unbekannter Fehler";
         }
 
-        settings["update_last_error"] = error_text;
+        settings[config::UPDATE_LAST_ERROR] = error_text;
         try {
             write_update_keys(root, settings);
         } catch (const std::exception&) {

@@ -1,4 +1,5 @@
 #include "tessholm/update/update_policy.h"
+#include "tessholm/store/config.h"
 #include "tessholm/text/local_time.h"
 
 #include "tessholm/text/text.h"
@@ -160,13 +161,13 @@ std::string setting_text(const Json& settings, std::string_view key) {
 
 UpdateState known_update_state(const Json& settings, std::string_view current_version, std::optional<Date> today) {
     UpdateState state;
-    state.download_url = url_or_product_url(trimmed(setting_text(settings, "update_download_url")));
+    state.download_url = url_or_product_url(trimmed(setting_text(settings, config::UPDATE_DOWNLOAD_URL)));
 
-    const std::string target = trimmed(setting_text(settings, "update_target_version"));
+    const std::string target = trimmed(setting_text(settings, config::UPDATE_TARGET_VERSION));
     if (target.empty() || !is_newer(target, current_version)) return state;
     state.available_version = target;
 
-    const std::optional<Date> first_seen = parse_date(setting_text(settings, "update_first_seen"));
+    const std::optional<Date> first_seen = parse_date(setting_text(settings, config::UPDATE_FIRST_SEEN));
     if (!first_seen) return state;
 
     const Date deadline{sys_days(*first_seen) + days{UPDATE_RULE_DAYS}};
@@ -188,9 +189,9 @@ UpdateState apply_manifest(Json& settings, const Json& payload, std::string_view
 
     if (!is_newer(remote, current_version)) {
         // Installed or withdrawn: any running period ends.
-        settings["update_target_version"] = "";
-        settings["update_first_seen"] = "";
-        settings["update_download_url"] = download_url;
+        settings[config::UPDATE_TARGET_VERSION] = "";
+        settings[config::UPDATE_FIRST_SEEN] = "";
+        settings[config::UPDATE_DOWNLOAD_URL] = download_url;
         UpdateState state;
         state.download_url = download_url;
         return state;
@@ -199,11 +200,11 @@ UpdateState apply_manifest(Json& settings, const Json& payload, std::string_view
     // The period runs from the first sighting of any newer version; a further
     // release seen during it does not restart it.
     const Date day = today ? *today : today_local();
-    const std::string previous_target = setting_text(settings, "update_target_version");
-    if (setting_text(settings, "update_first_seen").empty() || !is_newer(previous_target, current_version))
-        settings["update_first_seen"] = format_date(day);
-    settings["update_target_version"] = remote;
-    settings["update_download_url"] = download_url;
+    const std::string previous_target = setting_text(settings, config::UPDATE_TARGET_VERSION);
+    if (setting_text(settings, config::UPDATE_FIRST_SEEN).empty() || !is_newer(previous_target, current_version))
+        settings[config::UPDATE_FIRST_SEEN] = format_date(day);
+    settings[config::UPDATE_TARGET_VERSION] = remote;
+    settings[config::UPDATE_DOWNLOAD_URL] = download_url;
     return known_update_state(settings, current_version, day);
 }
 

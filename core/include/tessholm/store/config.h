@@ -5,6 +5,7 @@
 
 #include "tessholm/json/json.h"
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -18,6 +19,28 @@ inline constexpr std::string_view DEFAULT_FEED_URL =
     "https://news.google.com/rss/search?q=Tessholm&hl=de&gl=DE&ceid=DE:de";
 extern const std::vector<std::string> DEFAULT_KEYWORDS;
 inline constexpr int DEFAULT_REQUEST_TIMEOUT_SECONDS = 20;
+
+// The keys of config.json. The update keys are written by the update check alone.
+namespace config {
+inline constexpr std::string_view FEED_URLS = "feed_urls";
+inline constexpr std::string_view KEYWORDS = "keywords";
+inline constexpr std::string_view REQUEST_TIMEOUT_SECONDS = "request_timeout_seconds";
+inline constexpr std::string_view UPDATE_TARGET_VERSION = "update_target_version";
+inline constexpr std::string_view UPDATE_FIRST_SEEN = "update_first_seen";
+inline constexpr std::string_view UPDATE_DOWNLOAD_URL = "update_download_url";
+inline constexpr std::string_view UPDATE_LAST_ATTEMPT_DATE = "update_last_attempt_date";
+inline constexpr std::string_view UPDATE_LAST_SUCCESS_DATE = "update_last_success_date";
+inline constexpr std::string_view UPDATE_LAST_ERROR = "update_last_error";
+inline constexpr std::array<std::string_view, 6> UPDATE_KEYS = {
+    UPDATE_TARGET_VERSION,    UPDATE_FIRST_SEEN,        UPDATE_DOWNLOAD_URL,
+    UPDATE_LAST_ATTEMPT_DATE, UPDATE_LAST_SUCCESS_DATE, UPDATE_LAST_ERROR,
+};
+
+// The lists of a configuration that load_config filled in (empty for any other value).
+std::vector<std::string> feed_urls(const Json& config);
+std::vector<std::string> keywords(const Json& config);
+void set_feed_urls(Json& config, const std::vector<std::string>& urls);
+}  // namespace config
 
 std::filesystem::path config_path(const std::filesystem::path& root);
 
