@@ -1,0 +1,80 @@
+// One HTTP GET exchange over libcurl, the only place that drives libcurl. The
+// web fetcher and the online update check both use it, each with its own
+// headers, time limits and rules; each turns a failure into its own German text.
+// Every exchange runs on a fresh easy handle and closes its connections, and
+// our own poll loop enforces the limit for each wait for data, which libcurl
+// has no option for.
+#pragma once
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tessholm {
+
+struct CurlRequest {
+    std::string url;
+    // Sent after Host, in this order; each replaces libcurl's own header of
+    // that name, and "Name:" without a value leaves libcurl's one out.
+    std::vector<std::string> headers;
+    long connect_timeout_ms = 0;  // connecting, TLS included
+    // Once connected, the server must send something within this time, again and again.
+    std::chrono::duration<double> wait_limit{0};
+    // Any event on the sockets after connecting counts as data, even bytes
+    // that do not yet make up a whole header line and so reach no callback.
+    bool socket_events_are_data = false;
+    // Redirects that libcurl follows itself, to http and https only; 0 follows none.
+    long max_redirects = 0;
+    // The path is sent exactly as given (dot segments too), and credentials
+    // written into the address are never sent.
+    bool address_as_given = false;
+    // Keeps the calling thread's multi handle, so that libcurl keeps its parsed
+    // copy of the system's root certificates (about 0.1 s of processor time for
+    // every HTTPS request otherwise); then only the bundle file is used, and
+    // neither connections nor the DNS cache survive an exchange.
+    bool keep_certificate_roots = false;
+};
+
+struct CurlResponse {
+    long status = 0;     // of the final response
+    std::string reason;  // its reason phrase, bytes as received without surrounding blanks
+    std::vector<std::pair<std::string, std::string>> headers;  // of the final response, in order
+    std::string body;  // the complete body, only for a status 200-299
+};
+
+enum class CurlFailure {
+    setup,               // libcurl could not be set up; what() is a German sentence without full stop
+    connect_timeout,     // connecting took longer than connect_timeout_ms
+    wait_timeout,        // once connected, nothing arrived within wait_limit
+    host_not_found,
+    connection_refused,
+    certificate,         // the server's certificate was not accepted
+    tls_handshake,
+    broken_off,          // the connection ended before the response was complete
+    malformed_address,
+    unsupported_protocol,
+    weird_reply,
+    too_many_redirects,
+    other,
+};
+
+// A failed exchange; what() is libcurl's own text about it (possibly empty),
+// except for CurlFailure::setup.
+class CurlExchangeError : public std::runtime_error {
+public:
+    CurlExchangeError(CurlFailure failure, const std::string& detail)
+        : std::runtime_error(detail), failure_(failure) {}
+
+    CurlFailure failure() const { return failure_; }
+
+private:
+    CurlFailure failure_;
+};
+
+// Performs the exchange; a final status outside 200-299 is no failure, but its
+// body is not read. Throws CurlExchangeError; safe to call from any thread.
+CurlResponse perform_curl_exchange(const CurlRequest& request);
+
+}  // namespace tessholm
