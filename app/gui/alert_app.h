@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QListWidget;
 class QMainWindow;
@@ -111,7 +113,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The window's content, one function per area from top to bottom; each
+    // returns its area for _build_ui to place.
     void _build_ui();
+    QGroupBox* _build_feed_group();
+    QHBoxLayout* _build_action_bar();
+    // The table on the left and the detail view above the links on the right.
+    QSplitter* _build_panes();
+    QGroupBox* _build_topic_pane();
+    QGroupBox* _build_detail_pane();
+    QGroupBox* _build_link_pane();
     void _set_status(const QString& text);
     void _handle_fetch_success(FetchOutcome& outcome);
     // Hands an address from a feed to the browser when it is http or https.

@@ -47,6 +47,18 @@ QString feed_field_text(const Json& config) {
     return lines.join(QLatin1Char('\n'));
 }
 
+// The program's name and what it does, above everything else.
+void add_heading(QVBoxLayout& stack) {
+    auto* heading = left_aligned_label(QStringLiteral("Tidenbrief"));
+    heading->setFont(ui_font(18, FontStyle::bold));
+    stack.addWidget(heading, 0, Qt::AlignLeft);
+    stack.addSpacing(2);
+    stack.addWidget(
+        left_aligned_label(
+            QStringLiteral("Google-Alert-RSS manuell abrufen, neue Links erkennen und automatisch einordnen")),
+        0, Qt::AlignLeft);
+}
+
 }  // namespace
 
 void AlertApp::_build_ui() {
@@ -56,18 +68,16 @@ void AlertApp::_build_ui() {
     stack->setSpacing(0);
     window->setCentralWidget(outer);
 
-    // Heading.
-    auto* heading = left_aligned_label(QStringLiteral("Tidenbrief"));
-    heading->setFont(ui_font(18, FontStyle::bold));
-    stack->addWidget(heading, 0, Qt::AlignLeft);
-    stack->addSpacing(2);
-    stack->addWidget(
-        left_aligned_label(
-            QStringLiteral("Google-Alert-RSS manuell abrufen, neue Links erkennen und automatisch einordnen")),
-        0, Qt::AlignLeft);
+    add_heading(*stack);
     stack->addSpacing(12);
+    stack->addWidget(_build_feed_group());
+    stack->addSpacing(10);
+    stack->addLayout(_build_action_bar());
+    stack->addSpacing(8);
+    stack->addWidget(_build_panes(), 1);
+}
 
-    // Feed list.
+QGroupBox* AlertApp::_build_feed_group() {
     QVBoxLayout* feed_content = nullptr;
     auto* feed_group = group_box(QStringLiteral("Google-News-RSS-Suche"), feed_content);
     feed_content->addWidget(
@@ -89,10 +99,10 @@ void AlertApp::_build_ui() {
         QStringLiteral("Der Standardfeed kommt aus Google News. Die Anwendung meldet sich nicht bei Google an."));
     feed_note->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(HEADING_COLOR_HINT)));
     feed_content->addWidget(feed_note, 0, Qt::AlignLeft);
-    stack->addWidget(feed_group);
-    stack->addSpacing(10);
+    return feed_group;
+}
 
-    // Action bar.
+QHBoxLayout* AlertApp::_build_action_bar() {
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(0);
@@ -112,18 +122,36 @@ void AlertApp::_build_ui() {
     actions->addSpacing(7);
     actions->addStretch(1);
     actions->addWidget(status_label);
-    stack->addLayout(actions);
-    stack->addSpacing(8);
     connect(fetch_button, &QPushButton::clicked, this, [this] { _start_fetch(); });
     connect(report_button, &QPushButton::clicked, this, [this] { _open_report(); });
     connect(save_button, &QPushButton::clicked, this, [this] { _save_current_config(); });
     connect(update_button, &QPushButton::clicked, this, [this] { _start_update_check(); });
+    return actions;
+}
 
+QSplitter* AlertApp::_build_panes() {
     // Topic table on the left, detail view and links on the right; extra
     // width goes 3 : 5 to the two sides, extra height 3 : 2 to the right's parts.
     main_split = new QSplitter(Qt::Horizontal);
     main_split->setChildrenCollapsible(false);
+    main_split->addWidget(_build_topic_pane());
 
+    right_split = new QSplitter(Qt::Vertical);
+    right_split->setChildrenCollapsible(false);
+    right_split->addWidget(_build_detail_pane());
+    right_split->addWidget(_build_link_pane());
+    right_split->setStretchFactor(0, 3);
+    right_split->setStretchFactor(1, 2);
+    right_split->setSizes({300, 200});
+
+    main_split->addWidget(right_split);
+    main_split->setStretchFactor(0, 3);
+    main_split->setStretchFactor(1, 5);
+    main_split->setSizes({300, 500});
+    return main_split;
+}
+
+QGroupBox* AlertApp::_build_topic_pane() {
     QVBoxLayout* table_content = nullptr;
     auto* table_group = group_box(QStringLiteral("Beiträge und Themen"), table_content);
     table = new QTreeWidget;
@@ -148,11 +176,10 @@ void AlertApp::_build_ui() {
     }
     table_content->addWidget(table);
     connect(table, &QTreeWidget::itemSelectionChanged, this, [this] { _show_selected(); });
-    main_split->addWidget(table_group);
+    return table_group;
+}
 
-    right_split = new QSplitter(Qt::Vertical);
-    right_split->setChildrenCollapsible(false);
-
+QGroupBox* AlertApp::_build_detail_pane() {
     QVBoxLayout* detail_content = nullptr;
     auto* detail_group = group_box(QStringLiteral("Inhalt des ausgewählten Themas"), detail_content);
     detail = new QTextEdit;
@@ -169,8 +196,10 @@ void AlertApp::_build_ui() {
     set_detail_inner_space(*detail->document());
     detail->viewport()->setCursor(Qt::ArrowCursor);
     detail_content->addWidget(detail);
-    right_split->addWidget(detail_group);
+    return detail_group;
+}
 
+QGroupBox* AlertApp::_build_link_pane() {
     QVBoxLayout* links_content = nullptr;
     auto* links_group = group_box(QStringLiteral("Links zur Mitteilung"), links_content);
     links_content->addWidget(left_aligned_label(QStringLiteral("Doppelklick oder Auswahl + Öffnen:")), 0,
@@ -188,16 +217,7 @@ void AlertApp::_build_ui() {
     open_link_button->setEnabled(false);
     links_content->addWidget(open_link_button, 0, Qt::AlignRight);
     connect(open_link_button, &QPushButton::clicked, this, [this] { _open_selected_link(); });
-    right_split->addWidget(links_group);
-
-    right_split->setStretchFactor(0, 3);
-    right_split->setStretchFactor(1, 2);
-    right_split->setSizes({300, 200});
-    main_split->addWidget(right_split);
-    main_split->setStretchFactor(0, 3);
-    main_split->setStretchFactor(1, 5);
-    main_split->setSizes({300, 500});
-    stack->addWidget(main_split, 1);
+    return links_group;
 }
 
 }  // namespace tessholm
