@@ -40,6 +40,11 @@ inline constexpr int FIRST_UPDATE_CHECK_DELAY_MS = 400;
 inline constexpr int CLOSE_AFTER_REQUIRED_UPDATE_MS = 100;
 
 struct AlertAppOptions {
+    // The program folder, absolute: the configuration, the store and the
+    // reports live under it.
+    std::filesystem::path root;
+    // The folder that holds assets/ with the shipped resources.
+    std::filesystem::path resource_root;
     // How the update check fetches the published version file.
     ManifestTransport update_transport = default_manifest_transport();
 };

@@ -8,7 +8,6 @@
 //   above.
 #include "alert_app.h"
 #include "bench_data.h"
-#include "program_folder.h"
 #include "tessholm/store/config.h"
 #include "tessholm/store/article_store.h"
 #include "tessholm/topics/topics.h"
@@ -41,20 +40,21 @@ class BenchWindow {
 public:
     explicit BenchWindow(const std::vector<tessholm::ArticleRecord>& records) {
         fs::create_directories(root_);
-        tessholm::ROOT = root_;
-        tessholm::RESOURCE_ROOT = root_;
         tessholm::save_records(root_, records);
         // Checked today already: the automatic update check makes no request.
         tessholm::Json config = tessholm::load_config(root_);
         config["update_last_attempt_date"] = tessholm::format_date(tessholm::today_local());
         tessholm::save_config(root_, config);
         window_ = new QMainWindow;
-        alert = new tessholm::AlertApp(window_);
+        alert = new tessholm::AlertApp(window_, options());
     }
     ~BenchWindow() {
         delete window_;
         fs::remove_all(root_);
     }
+
+    // The program folder as this window's, for opening more windows over it.
+    tessholm::AlertAppOptions options() const { return {.root = root_, .resource_root = root_}; }
 
     tessholm::AlertApp* alert = nullptr;
 
@@ -110,7 +110,7 @@ void BM_OpenWindowOverStore(benchmark::State& state) {
     for (auto _ : state) {
         const auto opened = std::chrono::steady_clock::now();
         auto* window = new QMainWindow;
-        auto* alert = new tessholm::AlertApp(window);
+        auto* alert = new tessholm::AlertApp(window, bench.options());
         state.PauseTiming();
         wait_for_table(*alert);
         until_filled += std::chrono::steady_clock::now() - opened;

@@ -1,7 +1,6 @@
 #include "window_fixture.h"
 
 #include "background_work.h"
-#include "program_folder.h"
 #include "tessholm/update/app_version.h"
 #include "tessholm/store/article_store.h"
 #include "tessholm/net/web_address.h"
@@ -54,8 +53,6 @@ ManifestTransport loopback_transport(const LoopbackHttpServer& server) {
 }
 
 WindowTest::WindowTest() {
-    ROOT = folder.path();
-    RESOURCE_ROOT = TESSHOLM_SOURCE_DIR;
     update_server.route(VERSION_FILE_PATH,
                         HttpResponse::ok("{\"version\": \"" + std::string(APP_VERSION) + "\"}", "application/json"));
     previous_box_function_ =
@@ -75,9 +72,13 @@ WindowTest::~WindowTest() {
     set_open_address_function(std::move(previous_open_function_));
 }
 
+AlertAppOptions WindowTest::window_options(const LoopbackHttpServer& server) const {
+    return {.root = folder.path(), .resource_root = resource_root, .update_transport = loopback_transport(server)};
+}
+
 AlertApp& WindowTest::open_window() {
     window = new QMainWindow;
-    app = new AlertApp(window, AlertAppOptions{loopback_transport(update_server)});
+    app = new AlertApp(window, window_options(update_server));
     wait_for_table();
     return *app;
 }

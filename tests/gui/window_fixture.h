@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -54,6 +55,9 @@ protected:
     WindowTest();
     ~WindowTest() override;
 
+    // The temporary program folder, the resource folder and the update check
+    // pointed at the server.
+    AlertAppOptions window_options(const LoopbackHttpServer& server) const;
     // Builds the window over the program folder, shows it and waits until the
     // store it loads in the background fills the table.
     AlertApp& open_window();
@@ -66,6 +70,8 @@ protected:
     std::string config_text() const;
 
     TempFolder folder;
+    // The folder with assets/ that the window is given.
+    std::filesystem::path resource_root = TESSHOLM_SOURCE_DIR;
     LoopbackHttpServer update_server;
     std::vector<RecordedBox> boxes;
     std::vector<QUrl> opened;

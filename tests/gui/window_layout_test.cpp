@@ -1,6 +1,5 @@
 // The main window as it opens: texts, sizes, the feed field, the topic table,
 // the split weights, the icon and the detail view's text styles.
-#include "program_folder.h"
 #include "tessholm/store/config.h"
 #include "tessholm/store/article_store.h"
 #include "tessholm/topics/topics.h"
@@ -178,7 +177,7 @@ TEST_F(WindowLayout, window_icon_comes_from_the_shipped_icon_file) {
 
     // Without the file the toolkit's default icon stays.
     QApplication::setWindowIcon(QIcon());
-    RESOURCE_ROOT = folder.path();
+    resource_root = folder.path();
     open_window();
     EXPECT_TRUE(window->windowIcon().availableSizes().isEmpty());
 }

@@ -44,7 +44,7 @@ TEST_F(WindowUpdate, automatic_check_shows_what_it_found) {
         LoopbackHttpServer server;
         server.route(VERSION_FILE_PATH, c.answer);
         window = new QMainWindow;
-        app = new AlertApp(window, AlertAppOptions{loopback_transport(server)});
+        app = new AlertApp(window, window_options(server));
         wait_for_first_update_check();
         EXPECT_EQ(app->status, c.status);
         EXPECT_EQ(server.request_count(), c.requests);

@@ -2,7 +2,6 @@
 // selected, into a PNG file, to look at the detail view's text styles.
 //   tessholm_window_snapshot <program folder> <output.png>
 #include "alert_app.h"
-#include "program_folder.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -20,10 +19,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication application(argc, argv);
-    tessholm::ROOT = std::filesystem::absolute(argv[1]);
-    tessholm::RESOURCE_ROOT = tessholm::ROOT;
+    const std::filesystem::path root = std::filesystem::absolute(argv[1]);
     auto* window = new QMainWindow;
-    auto* alert = new tessholm::AlertApp(window);
+    auto* alert = new tessholm::AlertApp(window, {.root = root, .resource_root = root});
     QTest::qWait(1000);  // the automatic update check has ended
     while (alert->table_load_pending) QTest::qWait(50);
     if (alert->table->topLevelItemCount() > 0) alert->table->setCurrentItem(alert->table->topLevelItem(0));
