@@ -29,7 +29,6 @@ AlertApp::AlertApp(QMainWindow* window_, AlertAppOptions options)
         std::lock_guard lock(config_lock());
         config = load_config(options_.root);
     }
-    status = QStringLiteral("Bereit. Feed-URL eintragen und Abrufen starten.");
     _build_ui();
     _load_records_into_table();
     window->show();
@@ -49,7 +48,6 @@ void AlertApp::_configure_window_icon() {
 }
 
 void AlertApp::_set_status(const QString& text) {
-    status = text;
     status_label->setText(text);
     emit status_changed(text);
 }

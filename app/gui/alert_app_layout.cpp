@@ -39,6 +39,13 @@ QGroupBox* group_box(const QString& caption, QVBoxLayout*& content) {
     return group;
 }
 
+// A button that tests and tools find by its object name.
+QPushButton* named_button(const QString& text, const char* object_name) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(QLatin1String(object_name));
+    return button;
+}
+
 QString feed_field_text(const Json& config) {
     QStringList lines;
     if (auto found = config.find("feed_urls"); found != config.end() && found->is_array())
@@ -84,6 +91,7 @@ QGroupBox* AlertApp::_build_feed_group() {
         left_aligned_label(QStringLiteral("Eine Feed-URL je Zeile (standardmäßig ist Tessholm bereits eingetragen):")),
         0, Qt::AlignLeft);
     feed_text = new QPlainTextEdit;
+    feed_text->setObjectName(QStringLiteral("feed_text"));
     feed_text->setFont(code_font(10));
     feed_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     feed_text->setWordWrapMode(QTextOption::WordWrap);
@@ -106,11 +114,12 @@ QHBoxLayout* AlertApp::_build_action_bar() {
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(0);
-    fetch_button = new QPushButton(QStringLiteral("Abrufen und bewerten"));
-    report_button = new QPushButton(QStringLiteral("Bericht öffnen"));
-    save_button = new QPushButton(QStringLiteral("Konfiguration speichern"));
-    update_button = new QPushButton(QStringLiteral("Auf Updates prüfen"));
-    status_label = new QLabel(status);
+    fetch_button = named_button(QStringLiteral("Abrufen und bewerten"), "fetch_button");
+    auto* report_button = named_button(QStringLiteral("Bericht öffnen"), "report_button");
+    auto* save_button = named_button(QStringLiteral("Konfiguration speichern"), "save_button");
+    update_button = named_button(QStringLiteral("Auf Updates prüfen"), "update_button");
+    status_label = new QLabel(QStringLiteral("Bereit. Feed-URL eintragen und Abrufen starten."));
+    status_label->setObjectName(QStringLiteral("status_label"));
     status_label->setMinimumWidth(1);  // a long status is cut rather than widening the window
     actions->addWidget(fetch_button);
     actions->addSpacing(7);
@@ -132,11 +141,13 @@ QHBoxLayout* AlertApp::_build_action_bar() {
 QSplitter* AlertApp::_build_panes() {
     // Topic table on the left, detail view and links on the right; extra
     // width goes 3 : 5 to the two sides, extra height 3 : 2 to the right's parts.
-    main_split = new QSplitter(Qt::Horizontal);
+    auto* main_split = new QSplitter(Qt::Horizontal);
+    main_split->setObjectName(QStringLiteral("main_split"));
     main_split->setChildrenCollapsible(false);
     main_split->addWidget(_build_topic_pane());
 
-    right_split = new QSplitter(Qt::Vertical);
+    auto* right_split = new QSplitter(Qt::Vertical);
+    right_split->setObjectName(QStringLiteral("right_split"));
     right_split->setChildrenCollapsible(false);
     right_split->addWidget(_build_detail_pane());
     right_split->addWidget(_build_link_pane());
@@ -155,6 +166,7 @@ QGroupBox* AlertApp::_build_topic_pane() {
     QVBoxLayout* table_content = nullptr;
     auto* table_group = group_box(QStringLiteral("Beiträge und Themen"), table_content);
     table = new QTreeWidget;
+    table->setObjectName(QStringLiteral("table"));
     table->setColumnCount(static_cast<int>(TOPIC_COLUMNS.size()));
     table->setRootIsDecorated(false);
     table->setItemsExpandable(false);
@@ -206,6 +218,7 @@ QGroupBox* AlertApp::_build_link_pane() {
                              Qt::AlignLeft);
     links_content->addSpacing(4);
     link_list = new QListWidget;
+    link_list->setObjectName(QStringLiteral("link_list"));
     link_list->setSelectionMode(QAbstractItemView::SingleSelection);
     link_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     link_list->setItemDelegate(new LinkListDelegate(link_list));
@@ -213,7 +226,7 @@ QGroupBox* AlertApp::_build_link_pane() {
     link_list->viewport()->installEventFilter(this);
     links_content->addWidget(link_list, 1);
     links_content->addSpacing(5);
-    open_link_button = new QPushButton(QStringLiteral("Ausgewählten Link öffnen"));
+    open_link_button = named_button(QStringLiteral("Ausgewählten Link öffnen"), "open_link_button");
     open_link_button->setEnabled(false);
     links_content->addWidget(open_link_button, 0, Qt::AlignRight);
     connect(open_link_button, &QPushButton::clicked, this, [this] { _open_selected_link(); });
