@@ -1,6 +1,5 @@
 #include "headless.h"
 
-#include "program_folder.h"
 #include "tessholm/update/app_version.h"
 #include "tessholm/run/fetch_run.h"
 #include "tessholm/store/config.h"
@@ -10,8 +9,8 @@
 
 namespace tessholm {
 
-int run_cli() {
-    Json config = load_config(ROOT);
+int run_cli(const std::filesystem::path& root, const std::filesystem::path& resource_root) {
+    Json config = load_config(root);
 
     // Only the stored state decides here; headless mode never goes online.
     UpdateState state = known_update_state(config, APP_VERSION);
@@ -27,7 +26,7 @@ int run_cli() {
     }
 
     auto keywords = config::keywords(config);
-    FetchResult result = process_feeds(ROOT, feed_urls, keywords, RESOURCE_ROOT);
+    FetchResult result = process_feeds(root, feed_urls, keywords, resource_root);
     std::cout << "Neue Artikel: " << result.new_count << "; insgesamt: " << result.total_count << "\n"
               << "Bericht: " << result.report_path << "\n";
     for (const auto& error : result.feed_errors) std::cout << "Feed-Fehler: " << error << "\n";

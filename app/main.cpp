@@ -68,10 +68,10 @@ int run(int argc, char** argv) {
             std::cerr << tessholm::usage_line(program_name) << "\n"
                       << program_name << ": Fehler: " << command.error << "\n";
             return 2;
-        case tessholm::CommandAction::fetch: return tessholm::run_cli();
+        case tessholm::CommandAction::fetch: return tessholm::run_cli(tessholm::ROOT, tessholm::RESOURCE_ROOT);
         case tessholm::CommandAction::window: {
             close_console_of_our_own();
-            int status = tessholm::run_gui();
+            int status = tessholm::run_gui({.root = tessholm::ROOT, .resource_root = tessholm::RESOURCE_ROOT});
             // Workers still running must not meet the static destructors of a
             // normal exit; their files are replaced atomically, so leaving now
             // loses nothing that was already saved.

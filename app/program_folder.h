@@ -1,4 +1,6 @@
-// The program folder and the resource folder, fixed once at start.
+// The program folder and the resource folder, fixed once at start. Only main
+// reads them: it hands them to headless mode and the window as parameters,
+// so that tests run both over folders of their own.
 #pragma once
 
 #include <filesystem>

@@ -1,6 +1,5 @@
 #include "alert_app.h"
 
-#include "program_folder.h"
 #include "qt_text.h"
 #include "tessholm/store/config_lock.h"
 #include "tessholm/store/config.h"
@@ -28,9 +27,8 @@ AlertApp::AlertApp(QMainWindow* window_, AlertAppOptions options)
     _configure_window_icon();
     {
         std::lock_guard lock(config_lock());
-        config = load_config(ROOT);
+        config = load_config(options_.root);
     }
-    status = QStringLiteral("Bereit. Feed-URL eintragen und Abrufen starten.");
     _build_ui();
     _load_records_into_table();
     window->show();
@@ -39,7 +37,7 @@ AlertApp::AlertApp(QMainWindow* window_, AlertAppOptions options)
 }
 
 void AlertApp::_configure_window_icon() {
-    const fs::path icon_path = RESOURCE_ROOT / "assets" / "tessholm_alert_logo.ico";
+    const fs::path icon_path = options_.resource_root / "assets" / "tessholm_alert_logo.ico";
     std::error_code error;
     if (!fs::is_regular_file(icon_path, error)) return;
     QIcon icon(path_to_qstring(icon_path));
@@ -50,7 +48,6 @@ void AlertApp::_configure_window_icon() {
 }
 
 void AlertApp::_set_status(const QString& text) {
-    status = text;
     status_label->setText(text);
     emit status_changed(text);
 }

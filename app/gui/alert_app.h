@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QListWidget;
 class QMainWindow;
@@ -38,6 +40,11 @@ inline constexpr int FIRST_UPDATE_CHECK_DELAY_MS = 400;
 inline constexpr int CLOSE_AFTER_REQUIRED_UPDATE_MS = 100;
 
 struct AlertAppOptions {
+    // The program folder, absolute: the configuration, the store and the
+    // reports live under it.
+    std::filesystem::path root;
+    // The folder that holds assets/ with the shipped resources.
+    std::filesystem::path resource_root;
     // How the update check fetches the published version file.
     ManifestTransport update_transport = default_manifest_transport();
 };
@@ -49,7 +56,33 @@ public:
     // Builds the window's content on `window`, shows it and schedules the first
     // poll and the first update check. The controller is a child of the
     // window and lives as long as it.
-    explicit AlertApp(QMainWindow* window, AlertAppOptions options = {});
+    //
+    // The widgets a user works with carry object names, by which tests find
+    // them: feed_text, fetch_button, report_button, save_button,
+    // update_button, status_label, main_split, right_split, table, detail,
+    // link_list, open_link_button.
+    AlertApp(QMainWindow* window, AlertAppOptions options);
+
+signals:
+    void status_changed(const QString& status);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class AlertAppTestAccess;
+
+    // The window's content, one function per area from top to bottom; each
+    // returns its area for _build_ui to place.
+    void _build_ui();
+    QGroupBox* _build_feed_group();
+    QHBoxLayout* _build_action_bar();
+    // The table on the left and the detail view above the links on the right.
+    QSplitter* _build_panes();
+    QGroupBox* _build_topic_pane();
+    QGroupBox* _build_detail_pane();
+    QGroupBox* _build_link_pane();
+    void _configure_window_icon();
 
     std::vector<std::string> _feed_urls() const;
     // False when the configuration file could not be written.
@@ -57,7 +90,10 @@ public:
     void _start_fetch();
     void _start_update_check();
     void _poll_results();
+    void _handle_fetch_success(FetchOutcome& outcome);
     void _apply_update_state(const UpdateState& state);
+    void _set_status(const QString& text);
+
     // Reloads the store on a worker; its "table" message refills the table,
     // unless a fetch run's store has been shown meanwhile.
     void _load_records_into_table();
@@ -65,8 +101,9 @@ public:
     void _fill_table(TableContent content);
     void _show_selected();
     void _open_selected_link();
+    // Hands an address from a feed to the browser when it is http or https.
+    void _open_feed_address(const std::string& address);
     void _open_report();
-    void _configure_window_icon();
 
     // Worker threads: they see nothing of the window but the queue.
     static void _fetch_worker(std::shared_ptr<ResultQueue> queue, std::filesystem::path root,
@@ -80,6 +117,7 @@ public:
                               RecordIdSet new_ids);
 
     QMainWindow* window;
+    AlertAppOptions options_;
     Json config;
     std::shared_ptr<ResultQueue> result_queue = std::make_shared<ResultQueue>();
     std::vector<ArticleRecord> records;
@@ -89,35 +127,15 @@ public:
     bool update_check_running = false;
     bool fetch_running = false;
     bool table_load_pending = false;  // a "table" message is awaited
-    QString status;
 
     QPlainTextEdit* feed_text = nullptr;
     QPushButton* fetch_button = nullptr;
-    QPushButton* report_button = nullptr;
-    QPushButton* save_button = nullptr;
     QPushButton* update_button = nullptr;
     QLabel* status_label = nullptr;
-    QSplitter* main_split = nullptr;
-    QSplitter* right_split = nullptr;
     QTreeWidget* table = nullptr;
     QTextEdit* detail = nullptr;
     QListWidget* link_list = nullptr;
     QPushButton* open_link_button = nullptr;
-
-signals:
-    void status_changed(const QString& status);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void _build_ui();
-    void _set_status(const QString& text);
-    void _handle_fetch_success(FetchOutcome& outcome);
-    // Hands an address from a feed to the browser when it is http or https.
-    void _open_feed_address(const std::string& address);
-
-    AlertAppOptions options_;
 };
 
 }  // namespace tessholm

@@ -4,7 +4,6 @@
 
 #include "background_work.h"
 #include "desktop_services.h"
-#include "program_folder.h"
 #include "qt_text.h"
 #include "tessholm/update/app_version.h"
 #include "tessholm/store/config_lock.h"
@@ -43,9 +42,9 @@ bool AlertApp::_save_current_config() {
         // Read afresh under the lock so that the update keys the update check
         // may have written meanwhile are kept.
         std::lock_guard lock(config_lock());
-        Json fresh = load_config(ROOT);
-        fresh["feed_urls"] = urls;
-        save_config(ROOT, fresh);
+        Json fresh = load_config(options_.root);
+        config::set_feed_urls(fresh, urls);
+        save_config(options_.root, fresh);
         config = std::move(fresh);
     } catch (const std::exception&) {
         return false;  // not written: nothing changes, nothing starts
@@ -63,16 +62,13 @@ void AlertApp::_start_fetch() {
         return;
     }
     if (!_save_current_config()) return;
-    std::vector<std::string> keywords;
-    if (auto found = config.find("keywords"); found != config.end() && found->is_array())
-        for (const auto& keyword : *found)
-            if (keyword.is_string()) keywords.push_back(keyword.get<std::string>());
+    std::vector<std::string> keywords = config::keywords(config);
 
     fetch_running = true;
     fetch_button->setEnabled(false);
     _set_status(QStringLiteral("Feeds werden abgerufen und neue Artikel werden bewertet ..."));
-    start_background_work([queue = result_queue, root = ROOT, resource_root = RESOURCE_ROOT, urls = std::move(urls),
-                           keywords = std::move(keywords)]() mutable {
+    start_background_work([queue = result_queue, root = options_.root, resource_root = options_.resource_root,
+                           urls = std::move(urls), keywords = std::move(keywords)]() mutable {
         _fetch_worker(queue, root, resource_root, std::move(urls), std::move(keywords));
     });
 }
@@ -97,7 +93,7 @@ void AlertApp::_start_update_check() {
     if (update_check_running) return;
     update_check_running = true;
     update_button->setEnabled(false);
-    start_background_work([queue = result_queue, root = ROOT, transport = options_.update_transport] {
+    start_background_work([queue = result_queue, root = options_.root, transport = options_.update_transport] {
         _update_worker(queue, root, transport);
     });
 }

@@ -3,6 +3,7 @@
 
 #include "link_list_delegate.h"
 #include "qt_text.h"
+#include "tessholm/store/config.h"
 #include "topic_view.h"
 #include "window_style.h"
 
@@ -39,12 +40,29 @@ QGroupBox* group_box(const QString& caption, QVBoxLayout*& content) {
     return group;
 }
 
+// A button that tests and tools find by its object name.
+QPushButton* named_button(const QString& text, const char* object_name) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(QLatin1String(object_name));
+    return button;
+}
+
 QString feed_field_text(const Json& config) {
     QStringList lines;
-    if (auto found = config.find("feed_urls"); found != config.end() && found->is_array())
-        for (const auto& url : *found)
-            if (url.is_string()) lines << to_qstring(url.get_ref<const std::string&>());
+    for (const std::string& url : config::feed_urls(config)) lines << to_qstring(url);
     return lines.join(QLatin1Char('\n'));
+}
+
+// The program's name and what it does, above everything else.
+void add_heading(QVBoxLayout& stack) {
+    auto* heading = left_aligned_label(QStringLiteral("Tidenbrief"));
+    heading->setFont(ui_font(18, FontStyle::bold));
+    stack.addWidget(heading, 0, Qt::AlignLeft);
+    stack.addSpacing(2);
+    stack.addWidget(
+        left_aligned_label(
+            QStringLiteral("Google-Alert-RSS manuell abrufen, neue Links erkennen und automatisch einordnen")),
+        0, Qt::AlignLeft);
 }
 
 }  // namespace
@@ -56,24 +74,23 @@ void AlertApp::_build_ui() {
     stack->setSpacing(0);
     window->setCentralWidget(outer);
 
-    // Heading.
-    auto* heading = left_aligned_label(QStringLiteral("Tidenbrief"));
-    heading->setFont(ui_font(18, FontStyle::bold));
-    stack->addWidget(heading, 0, Qt::AlignLeft);
-    stack->addSpacing(2);
-    stack->addWidget(
-        left_aligned_label(
-            QStringLiteral("Google-Alert-RSS manuell abrufen, neue Links erkennen und automatisch einordnen")),
-        0, Qt::AlignLeft);
+    add_heading(*stack);
     stack->addSpacing(12);
+    stack->addWidget(_build_feed_group());
+    stack->addSpacing(10);
+    stack->addLayout(_build_action_bar());
+    stack->addSpacing(8);
+    stack->addWidget(_build_panes(), 1);
+}
 
-    // Feed list.
+QGroupBox* AlertApp::_build_feed_group() {
     QVBoxLayout* feed_content = nullptr;
     auto* feed_group = group_box(QStringLiteral("Google-News-RSS-Suche"), feed_content);
     feed_content->addWidget(
         left_aligned_label(QStringLiteral("Eine Feed-URL je Zeile (standardmäßig ist Tessholm bereits eingetragen):")),
         0, Qt::AlignLeft);
     feed_text = new QPlainTextEdit;
+    feed_text->setObjectName(QStringLiteral("feed_text"));
     feed_text->setFont(code_font(10));
     feed_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     feed_text->setWordWrapMode(QTextOption::WordWrap);
@@ -89,18 +106,19 @@ void AlertApp::_build_ui() {
         QStringLiteral("Der Standardfeed kommt aus Google News. Die Anwendung meldet sich nicht bei Google an."));
     feed_note->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(HEADING_COLOR_HINT)));
     feed_content->addWidget(feed_note, 0, Qt::AlignLeft);
-    stack->addWidget(feed_group);
-    stack->addSpacing(10);
+    return feed_group;
+}
 
-    // Action bar.
+QHBoxLayout* AlertApp::_build_action_bar() {
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(0);
-    fetch_button = new QPushButton(QStringLiteral("Abrufen und bewerten"));
-    report_button = new QPushButton(QStringLiteral("Bericht öffnen"));
-    save_button = new QPushButton(QStringLiteral("Konfiguration speichern"));
-    update_button = new QPushButton(QStringLiteral("Auf Updates prüfen"));
-    status_label = new QLabel(status);
+    fetch_button = named_button(QStringLiteral("Abrufen und bewerten"), "fetch_button");
+    auto* report_button = named_button(QStringLiteral("Bericht öffnen"), "report_button");
+    auto* save_button = named_button(QStringLiteral("Konfiguration speichern"), "save_button");
+    update_button = named_button(QStringLiteral("Auf Updates prüfen"), "update_button");
+    status_label = new QLabel(QStringLiteral("Bereit. Feed-URL eintragen und Abrufen starten."));
+    status_label->setObjectName(QStringLiteral("status_label"));
     status_label->setMinimumWidth(1);  // a long status is cut rather than widening the window
     actions->addWidget(fetch_button);
     actions->addSpacing(7);
@@ -112,21 +130,42 @@ void AlertApp::_build_ui() {
     actions->addSpacing(7);
     actions->addStretch(1);
     actions->addWidget(status_label);
-    stack->addLayout(actions);
-    stack->addSpacing(8);
     connect(fetch_button, &QPushButton::clicked, this, [this] { _start_fetch(); });
     connect(report_button, &QPushButton::clicked, this, [this] { _open_report(); });
     connect(save_button, &QPushButton::clicked, this, [this] { _save_current_config(); });
     connect(update_button, &QPushButton::clicked, this, [this] { _start_update_check(); });
+    return actions;
+}
 
+QSplitter* AlertApp::_build_panes() {
     // Topic table on the left, detail view and links on the right; extra
     // width goes 3 : 5 to the two sides, extra height 3 : 2 to the right's parts.
-    main_split = new QSplitter(Qt::Horizontal);
+    auto* main_split = new QSplitter(Qt::Horizontal);
+    main_split->setObjectName(QStringLiteral("main_split"));
     main_split->setChildrenCollapsible(false);
+    main_split->addWidget(_build_topic_pane());
 
+    auto* right_split = new QSplitter(Qt::Vertical);
+    right_split->setObjectName(QStringLiteral("right_split"));
+    right_split->setChildrenCollapsible(false);
+    right_split->addWidget(_build_detail_pane());
+    right_split->addWidget(_build_link_pane());
+    right_split->setStretchFactor(0, 3);
+    right_split->setStretchFactor(1, 2);
+    right_split->setSizes({300, 200});
+
+    main_split->addWidget(right_split);
+    main_split->setStretchFactor(0, 3);
+    main_split->setStretchFactor(1, 5);
+    main_split->setSizes({300, 500});
+    return main_split;
+}
+
+QGroupBox* AlertApp::_build_topic_pane() {
     QVBoxLayout* table_content = nullptr;
     auto* table_group = group_box(QStringLiteral("Beiträge und Themen"), table_content);
     table = new QTreeWidget;
+    table->setObjectName(QStringLiteral("table"));
     table->setColumnCount(static_cast<int>(TOPIC_COLUMNS.size()));
     table->setRootIsDecorated(false);
     table->setItemsExpandable(false);
@@ -148,11 +187,10 @@ void AlertApp::_build_ui() {
     }
     table_content->addWidget(table);
     connect(table, &QTreeWidget::itemSelectionChanged, this, [this] { _show_selected(); });
-    main_split->addWidget(table_group);
+    return table_group;
+}
 
-    right_split = new QSplitter(Qt::Vertical);
-    right_split->setChildrenCollapsible(false);
-
+QGroupBox* AlertApp::_build_detail_pane() {
     QVBoxLayout* detail_content = nullptr;
     auto* detail_group = group_box(QStringLiteral("Inhalt des ausgewählten Themas"), detail_content);
     detail = new QTextEdit;
@@ -169,14 +207,17 @@ void AlertApp::_build_ui() {
     set_detail_inner_space(*detail->document());
     detail->viewport()->setCursor(Qt::ArrowCursor);
     detail_content->addWidget(detail);
-    right_split->addWidget(detail_group);
+    return detail_group;
+}
 
+QGroupBox* AlertApp::_build_link_pane() {
     QVBoxLayout* links_content = nullptr;
     auto* links_group = group_box(QStringLiteral("Links zur Mitteilung"), links_content);
     links_content->addWidget(left_aligned_label(QStringLiteral("Doppelklick oder Auswahl + Öffnen:")), 0,
                              Qt::AlignLeft);
     links_content->addSpacing(4);
     link_list = new QListWidget;
+    link_list->setObjectName(QStringLiteral("link_list"));
     link_list->setSelectionMode(QAbstractItemView::SingleSelection);
     link_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     link_list->setItemDelegate(new LinkListDelegate(link_list));
@@ -184,20 +225,11 @@ void AlertApp::_build_ui() {
     link_list->viewport()->installEventFilter(this);
     links_content->addWidget(link_list, 1);
     links_content->addSpacing(5);
-    open_link_button = new QPushButton(QStringLiteral("Ausgewählten Link öffnen"));
+    open_link_button = named_button(QStringLiteral("Ausgewählten Link öffnen"), "open_link_button");
     open_link_button->setEnabled(false);
     links_content->addWidget(open_link_button, 0, Qt::AlignRight);
     connect(open_link_button, &QPushButton::clicked, this, [this] { _open_selected_link(); });
-    right_split->addWidget(links_group);
-
-    right_split->setStretchFactor(0, 3);
-    right_split->setStretchFactor(1, 2);
-    right_split->setSizes({300, 200});
-    main_split->addWidget(right_split);
-    main_split->setStretchFactor(0, 3);
-    main_split->setStretchFactor(1, 5);
-    main_split->setSizes({300, 500});
-    stack->addWidget(main_split, 1);
+    return links_group;
 }
 
 }  // namespace tessholm

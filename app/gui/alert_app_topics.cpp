@@ -4,7 +4,6 @@
 
 #include "background_work.h"
 #include "desktop_services.h"
-#include "program_folder.h"
 #include "qt_text.h"
 #include "tessholm/reports/reports.h"
 #include "tessholm/store/article_store.h"
@@ -32,7 +31,7 @@ TableContent AlertApp::_read_table_content(const fs::path& root, const RecordIdS
 
 void AlertApp::_load_records_into_table() {
     table_load_pending = true;
-    start_background_work([queue = result_queue, root = ROOT, new_ids = current_new_ids]() mutable {
+    start_background_work([queue = result_queue, root = options_.root, new_ids = current_new_ids]() mutable {
         _table_worker(std::move(queue), std::move(root), std::move(new_ids));
     });
 }
@@ -114,17 +113,17 @@ void AlertApp::_open_feed_address(const std::string& address) {
 }
 
 void AlertApp::_open_report() {
-    const fs::path report = ROOT / HTML_REPORT_FILE_NAME;
+    const fs::path report = options_.root / HTML_REPORT_FILE_NAME;
     std::error_code error;
     // While a fetch run is in progress it writes the report itself.
     if (!fs::exists(report, error) && !fetch_running) {
         try {
-            write_html_report(ROOT, load_records(ROOT), {}, current_new_ids, RESOURCE_ROOT);
+            write_html_report(options_.root, load_records(options_.root), {}, current_new_ids, options_.resource_root);
         } catch (const std::exception&) {
             return;  // no report, no browser
         }
     }
-    open_address(QUrl::fromLocalFile(path_to_qstring(report)));  // ROOT is absolute
+    open_address(QUrl::fromLocalFile(path_to_qstring(report)));  // the program folder is absolute
 }
 
 }  // namespace tessholm

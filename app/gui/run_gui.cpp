@@ -1,7 +1,6 @@
 #include "run_gui.h"
 
 #include "desktop_services.h"
-#include "program_folder.h"
 #include "qt_text.h"
 #include "single_instance.h"
 #include "tessholm/update/app_version.h"
@@ -33,9 +32,9 @@ private:
     std::unique_ptr<QApplication> owned_;
 };
 
-UpdateState stored_update_state() {
+UpdateState stored_update_state(const std::filesystem::path& root) {
     std::lock_guard lock(config_lock());
-    return known_update_state(load_config(ROOT), APP_VERSION);
+    return known_update_state(load_config(root), APP_VERSION);
 }
 
 }  // namespace
@@ -57,7 +56,7 @@ int run_gui(const AlertAppOptions& options) {
     set_taskbar_identity();
 
     QPointer<QMainWindow> window = new QMainWindow;
-    const UpdateState state = stored_update_state();
+    const UpdateState state = stored_update_state(options.root);
     if (state.required) {
         window->hide();
         const QString deadline = state.deadline ? to_qstring(format_date(*state.deadline)) : QString();

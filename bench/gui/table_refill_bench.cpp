@@ -7,8 +7,8 @@
 //   a worker loads and groups the store, and its message fills the table as
 //   above.
 #include "alert_app.h"
+#include "alert_app_test_access.h"
 #include "bench_data.h"
-#include "program_folder.h"
 #include "tessholm/store/config.h"
 #include "tessholm/store/article_store.h"
 #include "tessholm/topics/topics.h"
@@ -32,8 +32,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Runs the event loop until the window's start-up load has filled its table.
-void wait_for_table(const tessholm::AlertApp& alert) {
-    while (alert.table_load_pending) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+void wait_for_table(tessholm::AlertApp& alert) {
+    while (tessholm::AlertAppTestAccess::table_load_pending(alert))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 // A program folder holding the records, and a window over it.
@@ -41,20 +42,23 @@ class BenchWindow {
 public:
     explicit BenchWindow(const std::vector<tessholm::ArticleRecord>& records) {
         fs::create_directories(root_);
-        tessholm::ROOT = root_;
-        tessholm::RESOURCE_ROOT = root_;
         tessholm::save_records(root_, records);
         // Checked today already: the automatic update check makes no request.
         tessholm::Json config = tessholm::load_config(root_);
         config["update_last_attempt_date"] = tessholm::format_date(tessholm::today_local());
         tessholm::save_config(root_, config);
         window_ = new QMainWindow;
-        alert = new tessholm::AlertApp(window_);
+        alert = new tessholm::AlertApp(window_, options());
     }
     ~BenchWindow() {
         delete window_;
         fs::remove_all(root_);
     }
+
+    // The program folder as this window's, for opening more windows over it.
+    tessholm::AlertAppOptions options() const { return {.root = root_, .resource_root = root_}; }
+    // The rows of this window's topic table.
+    int table_rows() const { return window_->findChild<QTreeWidget*>(QStringLiteral("table"))->topLevelItemCount(); }
 
     tessholm::AlertApp* alert = nullptr;
 
@@ -90,9 +94,9 @@ void BM_FillTopicTableAfterRun(benchmark::State& state) {
         auto records_copy = records;  // the worker's loaded store, moved in with the message
         auto groups_copy = groups;
         state.ResumeTiming();
-        bench.alert->_fill_table({std::move(records_copy), std::move(groups_copy)});
+        tessholm::AlertAppTestAccess::fill_table(*bench.alert, {std::move(records_copy), std::move(groups_copy)});
     }
-    state.counters["rows"] = static_cast<double>(bench.alert->table->topLevelItemCount());
+    state.counters["rows"] = static_cast<double>(bench.table_rows());
 }
 BENCHMARK(BM_FillTopicTableAfterRun)
     ->ArgNames({"records", "distinct_titles"})
@@ -110,14 +114,14 @@ void BM_OpenWindowOverStore(benchmark::State& state) {
     for (auto _ : state) {
         const auto opened = std::chrono::steady_clock::now();
         auto* window = new QMainWindow;
-        auto* alert = new tessholm::AlertApp(window);
+        auto* alert = new tessholm::AlertApp(window, bench.options());
         state.PauseTiming();
         wait_for_table(*alert);
         until_filled += std::chrono::steady_clock::now() - opened;
         delete window;
         state.ResumeTiming();
     }
-    state.counters["rows"] = static_cast<double>(bench.alert->table->topLevelItemCount());
+    state.counters["rows"] = static_cast<double>(bench.table_rows());
     // From opening until the table shows the store, polls included.
     state.counters["filled_after_ms"] = until_filled.count() / static_cast<double>(state.iterations());
 }

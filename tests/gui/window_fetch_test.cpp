@@ -32,8 +32,8 @@ protected:
         return lines.join('\n');
     }
 
-    bool wait_for_fetch_end(AlertApp& alert) {
-        return wait_until([&] { return alert.fetch_button->isEnabled(); }, std::chrono::seconds(60));
+    bool wait_for_fetch_end() {
+        return wait_until([&] { return fetch_button().isEnabled(); }, std::chrono::seconds(60));
     }
 
     // A feed that answers only after a pause, to keep a run in progress.
@@ -52,19 +52,19 @@ protected:
 
 TEST_F(WindowFetch, blank_feed_field_asks_for_an_address_and_writes_nothing) {
     write_config(R"({"feed_urls": ["https://alt.example/feed.xml"]})");
-    AlertApp& alert = open_window();
+    open_window();
     wait_for_first_update_check();
     const std::string before = config_text();
 
-    alert.feed_text->setPlainText("  \n\t\n \u3000 \n");
-    QTest::mouseClick(alert.fetch_button, Qt::LeftButton);
+    feed_text().setPlainText("  \n\t\n \u3000 \n");
+    QTest::mouseClick(&fetch_button(), Qt::LeftButton);
 
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].kind, MessageBoxKind::information);
     EXPECT_EQ(boxes[0].title, QString("Feed-URL fehlt"));
     EXPECT_EQ(boxes[0].text, QString("Bitte zuerst mindestens eine Google-News-RSS-URL eintragen."));
     EXPECT_EQ(config_text(), before);
-    EXPECT_TRUE(alert.fetch_button->isEnabled());
+    EXPECT_TRUE(fetch_button().isEnabled());
     EXPECT_FALSE(background_work_running());
 }
 
@@ -73,58 +73,58 @@ TEST_F(WindowFetch, saving_keeps_exactly_the_trimmed_addresses_and_the_other_key
     wait_for_first_update_check();  // it has written its update keys by now
     ASSERT_NE(config_text().find("update_last_attempt_date"), std::string::npos);
 
-    alert.feed_text->setPlainText("  https://eins.example/feed.xml \t\n\n\r\n   https://zwei.example/feed.xml\n   ");
-    QTest::mouseClick(alert.save_button, Qt::LeftButton);
+    feed_text().setPlainText("  https://eins.example/feed.xml \t\n\n\r\n   https://zwei.example/feed.xml\n   ");
+    QTest::mouseClick(&save_button(), Qt::LeftButton);
 
     Json saved = *parse_json(config_text());
     EXPECT_EQ(saved["feed_urls"], Json::array({"https://eins.example/feed.xml", "https://zwei.example/feed.xml"}));
     EXPECT_EQ(saved["update_last_attempt_date"], local_date_text());
     EXPECT_EQ(saved["keywords"], Json(DEFAULT_KEYWORDS));
-    EXPECT_EQ(alert.config, saved);
-    EXPECT_EQ(alert.status, QString("Konfiguration gespeichert."));
+    EXPECT_EQ(AlertAppTestAccess::config(alert), saved);
+    EXPECT_EQ(status(), QString("Konfiguration gespeichert."));
 }
 
 TEST_F(WindowFetch, fetch_runs_on_a_worker_and_refills_the_table) {
     AlertApp& alert = open_window();
     const auto feeds = sample_feed_urls(site);
-    alert.feed_text->setPlainText(feed_lines(feeds));
-    QTest::mouseClick(alert.fetch_button, Qt::LeftButton);
+    feed_text().setPlainText(feed_lines(feeds));
+    QTest::mouseClick(&fetch_button(), Qt::LeftButton);
 
     // The window keeps running while the worker fetches.
-    EXPECT_FALSE(alert.fetch_button->isEnabled());
-    EXPECT_EQ(alert.status, FETCHING);
+    EXPECT_FALSE(fetch_button().isEnabled());
+    EXPECT_EQ(status(), FETCHING);
     EXPECT_EQ(Json::parse(config_text())["feed_urls"], Json(feeds));
 
-    ASSERT_TRUE(wait_for_fetch_end(alert));
+    ASSERT_TRUE(wait_for_fetch_end());
     auto stored = load_records(folder.path());
     ASSERT_FALSE(stored.empty());
-    EXPECT_EQ(alert.status, QString("Fertig: %1 neue Artikel, %1 insgesamt, Themen gruppiert.").arg(stored.size()));
+    EXPECT_EQ(status(), QString("Fertig: %1 neue Artikel, %1 insgesamt, Themen gruppiert.").arg(stored.size()));
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(alert.current_new_ids.size(), stored.size());
-    ASSERT_EQ(alert.table->topLevelItemCount(), static_cast<int>(build_topic_groups(stored).size()));
-    for (int row = 0; row < alert.table->topLevelItemCount(); ++row)
-        EXPECT_EQ(alert.table->topLevelItem(row)->text(0), QString("NEU"));
+    EXPECT_EQ(AlertAppTestAccess::new_record_ids(alert).size(), stored.size());
+    ASSERT_EQ(table().topLevelItemCount(), static_cast<int>(build_topic_groups(stored).size()));
+    for (int row = 0; row < table().topLevelItemCount(); ++row)
+        EXPECT_EQ(table().topLevelItem(row)->text(0), QString("NEU"));
     EXPECT_TRUE(fs::exists(folder / "report.html"));
 
     // A second run finds nothing new: every topic is known again.
-    QTest::mouseClick(alert.fetch_button, Qt::LeftButton);
-    ASSERT_TRUE(wait_for_fetch_end(alert));
-    EXPECT_EQ(alert.status, QString("Fertig: 0 neue Artikel, %1 insgesamt, Themen gruppiert.").arg(stored.size()));
-    EXPECT_TRUE(alert.current_new_ids.empty());
-    for (int row = 0; row < alert.table->topLevelItemCount(); ++row)
-        EXPECT_EQ(alert.table->topLevelItem(row)->text(0), QString("BEREITS BEKANNT"));
+    QTest::mouseClick(&fetch_button(), Qt::LeftButton);
+    ASSERT_TRUE(wait_for_fetch_end());
+    EXPECT_EQ(status(), QString("Fertig: 0 neue Artikel, %1 insgesamt, Themen gruppiert.").arg(stored.size()));
+    EXPECT_TRUE(AlertAppTestAccess::new_record_ids(alert).empty());
+    for (int row = 0; row < table().topLevelItemCount(); ++row)
+        EXPECT_EQ(table().topLevelItem(row)->text(0), QString("BEREITS BEKANNT"));
 }
 
 TEST_F(WindowFetch, failed_feed_warns_after_the_table_is_refilled) {
-    AlertApp& alert = open_window();
-    alert.feed_text->setPlainText(feed_lines({site.url("/feeds/inselbote.atom"), site.url("/gibt-es-nicht.xml")}));
+    open_window();
+    feed_text().setPlainText(feed_lines({site.url("/feeds/inselbote.atom"), site.url("/gibt-es-nicht.xml")}));
     int rows_when_warned = -1;
     QString status_when_warned;
     on_box = [&](const RecordedBox&) {
-        rows_when_warned = alert.table->topLevelItemCount();
-        status_when_warned = alert.status;
+        rows_when_warned = table().topLevelItemCount();
+        status_when_warned = status();
     };
-    QTest::mouseClick(alert.fetch_button, Qt::LeftButton);
+    QTest::mouseClick(&fetch_button(), Qt::LeftButton);
     ASSERT_TRUE(wait_until([&] { return !boxes.empty(); }, std::chrono::seconds(60)));
 
     EXPECT_EQ(boxes[0].kind, MessageBoxKind::warning);
@@ -132,34 +132,34 @@ TEST_F(WindowFetch, failed_feed_warns_after_the_table_is_refilled) {
     EXPECT_EQ(boxes[0].text, QString("Einige Feeds konnten nicht gelesen werden. Details stehen im Bericht."));
     EXPECT_GT(rows_when_warned, 0);
     EXPECT_TRUE(status_when_warned.startsWith("Fertig: "));
-    EXPECT_TRUE(alert.fetch_button->isEnabled());
+    EXPECT_TRUE(fetch_button().isEnabled());
 }
 
 TEST_F(WindowFetch, run_that_fails_as_a_whole_shows_the_error_and_keeps_the_table) {
     write_records({make_record("Kurtaxe auf Tessholm steigt", "https://wattenpost.example/kurtaxe",
                                "2026-03-01T08:15:00+00:00")});
-    AlertApp& alert = open_window();
-    ASSERT_EQ(alert.table->topLevelItemCount(), 1);
+    open_window();
+    ASSERT_EQ(table().topLevelItemCount(), 1);
     // The store cannot be saved: its folder has become a file.
     fs::remove_all(folder / "data");
     write_file(folder / "data", "kein Ordner");
 
-    alert.feed_text->setPlainText(QString::fromStdString(site.url("/feeds/inselbote.atom")));
-    QTest::mouseClick(alert.fetch_button, Qt::LeftButton);
+    feed_text().setPlainText(QString::fromStdString(site.url("/feeds/inselbote.atom")));
+    QTest::mouseClick(&fetch_button(), Qt::LeftButton);
     ASSERT_TRUE(wait_until([&] { return !boxes.empty(); }, std::chrono::seconds(60)));
 
     EXPECT_EQ(boxes[0].kind, MessageBoxKind::error);
     EXPECT_EQ(boxes[0].title, QString("Abruf fehlgeschlagen"));
     EXPECT_FALSE(boxes[0].text.isEmpty());
-    EXPECT_EQ(alert.status, QString("Fehler beim Abruf."));
-    EXPECT_TRUE(alert.fetch_button->isEnabled());
-    EXPECT_EQ(alert.table->topLevelItemCount(), 1);
+    EXPECT_EQ(status(), QString("Fehler beim Abruf."));
+    EXPECT_TRUE(fetch_button().isEnabled());
+    EXPECT_EQ(table().topLevelItemCount(), 1);
 }
 
 TEST_F(WindowFetch, closing_the_window_during_a_run_does_not_wait_for_it) {
-    AlertApp& alert = open_window();
-    alert.feed_text->setPlainText(QString::fromStdString(slow_feed_url()));
-    QTest::mouseClick(alert.fetch_button, Qt::LeftButton);
+    open_window();
+    feed_text().setPlainText(QString::fromStdString(slow_feed_url()));
+    QTest::mouseClick(&fetch_button(), Qt::LeftButton);
     ASSERT_TRUE(background_work_running());
 
     delete window.data();
@@ -173,11 +173,11 @@ TEST_F(WindowFetch, closing_the_window_during_a_run_does_not_wait_for_it) {
 TEST_F(WindowFetch, report_is_opened_and_written_only_when_missing) {
     write_records({make_record("Kurtaxe auf Tessholm steigt", "https://wattenpost.example/kurtaxe",
                                "2026-03-01T08:15:00+00:00")});
-    AlertApp& alert = open_window();
+    open_window();
     const QUrl report_address = QUrl::fromLocalFile(QString::fromStdString((folder / "report.html").string()));
 
     // Missing: written with the text report, then opened.
-    QTest::mouseClick(alert.report_button, Qt::LeftButton);
+    QTest::mouseClick(&report_button(), Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], report_address);
     EXPECT_NE(read_file(folder / "report.html").find("Kurtaxe auf Tessholm steigt"), std::string::npos);
@@ -185,22 +185,22 @@ TEST_F(WindowFetch, report_is_opened_and_written_only_when_missing) {
 
     // Present: opened as it is.
     write_file(folder / "report.html", "<p>vorhandener Bericht</p>");
-    QTest::mouseClick(alert.report_button, Qt::LeftButton);
+    QTest::mouseClick(&report_button(), Qt::LeftButton);
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[1], report_address);
     EXPECT_EQ(read_file(folder / "report.html"), "<p>vorhandener Bericht</p>");
 }
 
 TEST_F(WindowFetch, report_is_not_written_by_the_window_while_a_run_is_in_progress) {
-    AlertApp& alert = open_window();
-    alert.feed_text->setPlainText(QString::fromStdString(slow_feed_url()));
-    QTest::mouseClick(alert.fetch_button, Qt::LeftButton);
+    open_window();
+    feed_text().setPlainText(QString::fromStdString(slow_feed_url()));
+    QTest::mouseClick(&fetch_button(), Qt::LeftButton);
 
-    QTest::mouseClick(alert.report_button, Qt::LeftButton);
+    QTest::mouseClick(&report_button(), Qt::LeftButton);
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_FALSE(fs::exists(folder / "report.html"));
     // The run writes it itself before its message arrives.
-    ASSERT_TRUE(wait_for_fetch_end(alert));
+    ASSERT_TRUE(wait_for_fetch_end());
     EXPECT_TRUE(fs::exists(folder / "report.html"));
 }
 

@@ -1,19 +1,36 @@
 #include "window_fixture.h"
 
 #include "background_work.h"
-#include "program_folder.h"
 #include "tessholm/update/app_version.h"
 #include "tessholm/store/article_store.h"
 #include "tessholm/net/web_address.h"
 #include "tessholm/update/update_policy.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
 #include <QTest>
+#include <QTextEdit>
+#include <QTreeWidget>
 
 #include <chrono>
+#include <stdexcept>
 
 namespace tessholm::test {
+namespace {
+
+template <typename Widget>
+Widget& find_widget(const QMainWindow* window, const char* object_name) {
+    Widget* found = window ? window->findChild<Widget*>(QLatin1String(object_name)) : nullptr;
+    if (!found) throw std::logic_error(std::string("Das Fenster hat kein Element ") + object_name);
+    return *found;
+}
+
+}  // namespace
 
 bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -54,8 +71,6 @@ ManifestTransport loopback_transport(const LoopbackHttpServer& server) {
 }
 
 WindowTest::WindowTest() {
-    ROOT = folder.path();
-    RESOURCE_ROOT = TESSHOLM_SOURCE_DIR;
     update_server.route(VERSION_FILE_PATH,
                         HttpResponse::ok("{\"version\": \"" + std::string(APP_VERSION) + "\"}", "application/json"));
     previous_box_function_ =
@@ -75,21 +90,40 @@ WindowTest::~WindowTest() {
     set_open_address_function(std::move(previous_open_function_));
 }
 
+AlertAppOptions WindowTest::window_options(const LoopbackHttpServer& server) const {
+    return {.root = folder.path(), .resource_root = resource_root, .update_transport = loopback_transport(server)};
+}
+
 AlertApp& WindowTest::open_window() {
     window = new QMainWindow;
-    app = new AlertApp(window, AlertAppOptions{loopback_transport(update_server)});
+    app = new AlertApp(window, window_options(update_server));
     wait_for_table();
     return *app;
 }
 
 void WindowTest::wait_for_table() {
-    ASSERT_TRUE(wait_until([this] { return !app->table_load_pending; }));
+    ASSERT_TRUE(wait_until([this] { return !AlertAppTestAccess::table_load_pending(*app); }));
 }
 
 void WindowTest::wait_for_first_update_check() {
     QTest::qWait(FIRST_UPDATE_CHECK_DELAY_MS + 150);
-    ASSERT_TRUE(wait_until([this] { return !app->update_check_running; }));
+    // Its button stays disabled while it runs.
+    ASSERT_TRUE(wait_until([this] { return update_button().isEnabled(); }));
 }
+
+QPlainTextEdit& WindowTest::feed_text() const { return find_widget<QPlainTextEdit>(window, "feed_text"); }
+QPushButton& WindowTest::fetch_button() const { return find_widget<QPushButton>(window, "fetch_button"); }
+QPushButton& WindowTest::report_button() const { return find_widget<QPushButton>(window, "report_button"); }
+QPushButton& WindowTest::save_button() const { return find_widget<QPushButton>(window, "save_button"); }
+QPushButton& WindowTest::update_button() const { return find_widget<QPushButton>(window, "update_button"); }
+QLabel& WindowTest::status_label() const { return find_widget<QLabel>(window, "status_label"); }
+QSplitter& WindowTest::main_split() const { return find_widget<QSplitter>(window, "main_split"); }
+QSplitter& WindowTest::right_split() const { return find_widget<QSplitter>(window, "right_split"); }
+QTreeWidget& WindowTest::table() const { return find_widget<QTreeWidget>(window, "table"); }
+QTextEdit& WindowTest::detail() const { return find_widget<QTextEdit>(window, "detail"); }
+QListWidget& WindowTest::link_list() const { return find_widget<QListWidget>(window, "link_list"); }
+QPushButton& WindowTest::open_link_button() const { return find_widget<QPushButton>(window, "open_link_button"); }
+QString WindowTest::status() const { return status_label().text(); }
 
 void WindowTest::write_config(const std::string& json) { write_file(folder / "config.json", json); }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "alert_app.h"
+#include "alert_app_test_access.h"
 #include "desktop_services.h"
 #include "loopback_http_server.h"
 #include "temp_folder.h"
@@ -15,13 +16,21 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <ostream>
 
+class QLabel;
+class QListWidget;
 class QMainWindow;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QTextEdit;
+class QTreeWidget;
 
 // Readable failure messages for Qt strings.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -54,6 +63,9 @@ protected:
     WindowTest();
     ~WindowTest() override;
 
+    // The temporary program folder, the resource folder and the update check
+    // pointed at the server.
+    AlertAppOptions window_options(const LoopbackHttpServer& server) const;
     // Builds the window over the program folder, shows it and waits until the
     // store it loads in the background fills the table.
     AlertApp& open_window();
@@ -61,11 +73,30 @@ protected:
     // Waits until the automatic update check (400 ms after opening) is handled.
     void wait_for_first_update_check();
 
+    // The open window's widgets, found by their object names as a user's
+    // tool would; a missing one ends the test with an exception.
+    QPlainTextEdit& feed_text() const;
+    QPushButton& fetch_button() const;
+    QPushButton& report_button() const;
+    QPushButton& save_button() const;
+    QPushButton& update_button() const;
+    QLabel& status_label() const;
+    QSplitter& main_split() const;
+    QSplitter& right_split() const;
+    QTreeWidget& table() const;
+    QTextEdit& detail() const;
+    QListWidget& link_list() const;
+    QPushButton& open_link_button() const;
+    // The text of the status line.
+    QString status() const;
+
     void write_config(const std::string& json);
     void write_records(const std::vector<ArticleRecord>& records);
     std::string config_text() const;
 
     TempFolder folder;
+    // The folder with assets/ that the window is given.
+    std::filesystem::path resource_root = TESSHOLM_SOURCE_DIR;
     LoopbackHttpServer update_server;
     std::vector<RecordedBox> boxes;
     std::vector<QUrl> opened;

@@ -1,6 +1,5 @@
 // The main window as it opens: texts, sizes, the feed field, the topic table,
 // the split weights, the icon and the detail view's text styles.
-#include "program_folder.h"
 #include "tessholm/store/config.h"
 #include "tessholm/store/article_store.h"
 #include "tessholm/topics/topics.h"
@@ -28,7 +27,7 @@ using WindowLayout = WindowTest;
 
 TEST_F(WindowLayout, opens_with_title_sizes_and_initial_states) {
     write_config(R"({"feed_urls": ["https://eins.example/feed.xml", "https://zwei.example/feed.xml"]})");
-    AlertApp& alert = open_window();
+    open_window();
 
     EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Meldeboje – Tidenbrief"));
     EXPECT_EQ(window->size(), QSize(1120, 720));
@@ -37,27 +36,27 @@ TEST_F(WindowLayout, opens_with_title_sizes_and_initial_states) {
     EXPECT_GE(window->width(), 860);
     EXPECT_GE(window->height(), 580);
 
-    EXPECT_EQ(alert.feed_text->toPlainText(),
+    EXPECT_EQ(feed_text().toPlainText(),
               QString("https://eins.example/feed.xml\nhttps://zwei.example/feed.xml"));
-    EXPECT_EQ(alert.status_label->text(), QString("Bereit. Feed-URL eintragen und Abrufen starten."));
-    EXPECT_TRUE(alert.fetch_button->isEnabled());
-    EXPECT_TRUE(alert.report_button->isEnabled());
-    EXPECT_TRUE(alert.save_button->isEnabled());
-    EXPECT_TRUE(alert.update_button->isEnabled());
-    EXPECT_FALSE(alert.open_link_button->isEnabled());
-    EXPECT_EQ(alert.table->topLevelItemCount(), 0);
-    EXPECT_TRUE(alert.detail->toPlainText().isEmpty());
-    EXPECT_TRUE(alert.detail->isReadOnly());
-    EXPECT_EQ(alert.link_list->count(), 0);
-    EXPECT_EQ(alert.fetch_button->text(), QString("Abrufen und bewerten"));
-    EXPECT_EQ(alert.report_button->text(), QString::fromUtf8("Bericht öffnen"));
-    EXPECT_EQ(alert.save_button->text(), QString("Konfiguration speichern"));
-    EXPECT_EQ(alert.update_button->text(), QString::fromUtf8("Auf Updates prüfen"));
-    EXPECT_EQ(alert.open_link_button->text(), QString::fromUtf8("Ausgewählten Link öffnen"));
+    EXPECT_EQ(status_label().text(), QString("Bereit. Feed-URL eintragen und Abrufen starten."));
+    EXPECT_TRUE(fetch_button().isEnabled());
+    EXPECT_TRUE(report_button().isEnabled());
+    EXPECT_TRUE(save_button().isEnabled());
+    EXPECT_TRUE(update_button().isEnabled());
+    EXPECT_FALSE(open_link_button().isEnabled());
+    EXPECT_EQ(table().topLevelItemCount(), 0);
+    EXPECT_TRUE(detail().toPlainText().isEmpty());
+    EXPECT_TRUE(detail().isReadOnly());
+    EXPECT_EQ(link_list().count(), 0);
+    EXPECT_EQ(fetch_button().text(), QString("Abrufen und bewerten"));
+    EXPECT_EQ(report_button().text(), QString::fromUtf8("Bericht öffnen"));
+    EXPECT_EQ(save_button().text(), QString("Konfiguration speichern"));
+    EXPECT_EQ(update_button().text(), QString::fromUtf8("Auf Updates prüfen"));
+    EXPECT_EQ(open_link_button().text(), QString::fromUtf8("Ausgewählten Link öffnen"));
 
     // The automatic update check keeps its button disabled until its result is handled.
-    ASSERT_TRUE(wait_until([&] { return !alert.update_button->isEnabled(); }, std::chrono::seconds(2)));
-    ASSERT_TRUE(wait_until([&] { return alert.update_button->isEnabled(); }));
+    ASSERT_TRUE(wait_until([&] { return !update_button().isEnabled(); }, std::chrono::seconds(2)));
+    ASSERT_TRUE(wait_until([&] { return update_button().isEnabled(); }));
     EXPECT_EQ(update_server.request_count(VERSION_FILE_PATH), 1u);
 }
 
@@ -76,8 +75,8 @@ TEST_F(WindowLayout, feed_field_shows_the_configured_feeds) {
     for (const Case& c : cases) {
         std::filesystem::remove(folder / "config.json");
         if (c.config) write_config(c.config);
-        AlertApp& alert = open_window();
-        EXPECT_EQ(alert.feed_text->toPlainText(), c.field) << (c.config ? c.config : "no file");
+        open_window();
+        EXPECT_EQ(feed_text().toPlainText(), c.field) << (c.config ? c.config : "no file");
         delete window.data();
     }
 }
@@ -97,8 +96,8 @@ TEST_F(WindowLayout, table_has_six_columns_and_one_row_per_topic_newest_first) {
         stored.back().fetched_at.clear();  // neither date known
         write_records(stored);
     }
-    AlertApp& alert = open_window();
-    QTreeWidget& table = *alert.table;
+    open_window();
+    QTreeWidget& table = this->table();
 
     const char* headings[] = {"Status", "Jüngster Beitrag", "Neu", "Beiträge", "Thema", "Themenüberschrift"};
     const int widths[] = {125, 145, 55, 65, 180, 500};
@@ -150,22 +149,22 @@ TEST_F(WindowLayout, table_has_six_columns_and_one_row_per_topic_newest_first) {
 }
 
 TEST_F(WindowLayout, extra_width_and_height_go_to_the_panes_by_their_weights) {
-    AlertApp& alert = open_window();
+    open_window();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    const QList<int> wide_before = alert.main_split->sizes();
-    const QList<int> tall_before = alert.right_split->sizes();
+    const QList<int> wide_before = main_split().sizes();
+    const QList<int> tall_before = right_split().sizes();
 
     window->resize(1120 + 800, 720 + 500);
     QTest::qWait(50);
-    const QList<int> wide_after = alert.main_split->sizes();
-    const QList<int> tall_after = alert.right_split->sizes();
+    const QList<int> wide_after = main_split().sizes();
+    const QList<int> tall_after = right_split().sizes();
 
     EXPECT_NEAR(wide_after[0] - wide_before[0], 300, 2);
     EXPECT_NEAR(wide_after[1] - wide_before[1], 500, 2);
     EXPECT_NEAR(tall_after[0] - tall_before[0], 300, 2);
     EXPECT_NEAR(tall_after[1] - tall_before[1], 200, 2);
     // The status text stays at the right edge of the action bar.
-    const QPoint status_right = alert.status_label->mapTo(window, alert.status_label->rect().topRight());
+    const QPoint status_right = status_label().mapTo(window, status_label().rect().topRight());
     EXPECT_NEAR(status_right.x(), window->width() - 14, 2);
 }
 
@@ -178,7 +177,7 @@ TEST_F(WindowLayout, window_icon_comes_from_the_shipped_icon_file) {
 
     // Without the file the toolkit's default icon stays.
     QApplication::setWindowIcon(QIcon());
-    RESOURCE_ROOT = folder.path();
+    resource_root = folder.path();
     open_window();
     EXPECT_TRUE(window->windowIcon().availableSizes().isEmpty());
 }

@@ -35,16 +35,16 @@ protected:
         write_records(records);
         AlertApp& alert = open_window();
         int largest = 0;
-        for (int row = 0; row < alert.table->topLevelItemCount(); ++row)
-            if (alert.table->topLevelItem(row)->text(3).toInt() > alert.table->topLevelItem(largest)->text(3).toInt())
+        for (int row = 0; row < table().topLevelItemCount(); ++row)
+            if (table().topLevelItem(row)->text(3).toInt() > table().topLevelItem(largest)->text(3).toInt())
                 largest = row;
-        alert.table->setCurrentItem(alert.table->topLevelItem(largest));
+        table().setCurrentItem(table().topLevelItem(largest));
         return alert;
     }
 };
 
 TEST_F(WindowTopics, selected_topic_shows_its_text_in_the_five_styles) {
-    AlertApp& alert = open_with_topic_selected(ferry_topic_records());
+    open_with_topic_selected(ferry_topic_records());
     auto groups = build_topic_groups(load_records(folder.path()));
     const TopicGroup& topic = groups[0];
     ASSERT_EQ(topic.article_ids.size(), 2u) << "the two ferry articles form one topic";
@@ -69,7 +69,7 @@ TEST_F(WindowTopics, selected_topic_shows_its_text_in_the_five_styles) {
         {QString::fromUtf8("Die zugehörigen Links stehen im unteren rechten Fenster und zusätzlich im Bericht-Anhang."),
          "#647b88", 10, false, true, 0, 0},
     };
-    QTextDocument& document = *alert.detail->document();
+    QTextDocument& document = *detail().document();
     ASSERT_EQ(document.blockCount(), 6) << document.toPlainText().toStdString();
     QTextBlock block = document.begin();
     for (const Paragraph& paragraph : expected) {
@@ -92,34 +92,37 @@ TEST_F(WindowTopics, selected_topic_shows_its_text_in_the_five_styles) {
         EXPECT_EQ(format.font().italic(), paragraph.italic);
         block = block.next();
     }
-    EXPECT_TRUE(alert.detail->isReadOnly());
+    EXPECT_TRUE(detail().isReadOnly());
 }
 
 TEST_F(WindowTopics, selected_topic_lists_its_links_numbered_from_one) {
     AlertApp& alert = open_with_topic_selected(ferry_topic_records());
-    ASSERT_EQ(alert.link_list->count(), 2);
-    EXPECT_EQ(alert.link_list->item(0)->text(),
+    ASSERT_EQ(link_list().count(), 2);
+    EXPECT_EQ(link_list().item(0)->text(),
               QString::fromUtf8("[1] Inselbote - Neue Fähre für Tessholm startet im Frühjahr"));
-    EXPECT_EQ(alert.link_list->item(1)->text(),
+    EXPECT_EQ(link_list().item(1)->text(),
               QString::fromUtf8("[2] Wattenpost - Neue Fähre für Tessholm: Starttermin im Frühjahr steht"));
-    ASSERT_EQ(alert.topic_links.size(), 2u);
-    EXPECT_EQ(alert.topic_links[1].second, "https://wattenpost.example/faehre");
-    EXPECT_TRUE(alert.open_link_button->isEnabled());
-    EXPECT_TRUE(alert.link_list->selectedItems().isEmpty());
+    EXPECT_TRUE(open_link_button().isEnabled());
+    EXPECT_TRUE(link_list().selectedItems().isEmpty());
+    // Each entry leads to its own article.
+    link_list().setCurrentRow(1);
+    QTest::mouseClick(&open_link_button(), Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl("https://wattenpost.example/faehre"));
 
     // Refilling the table drops the selection but keeps the topic's view.
-    alert._load_records_into_table();
+    AlertAppTestAccess::reload_table(alert);
     wait_for_table();
-    EXPECT_TRUE(alert.table->selectedItems().isEmpty());
-    EXPECT_EQ(alert.link_list->count(), 2);
-    EXPECT_FALSE(alert.detail->toPlainText().isEmpty());
-    EXPECT_TRUE(alert.open_link_button->isEnabled());
+    EXPECT_TRUE(table().selectedItems().isEmpty());
+    EXPECT_EQ(link_list().count(), 2);
+    EXPECT_FALSE(detail().toPlainText().isEmpty());
+    EXPECT_TRUE(open_link_button().isEnabled());
 
     // Another topic replaces the links.
-    for (int row = 0; row < alert.table->topLevelItemCount(); ++row)
-        if (alert.table->topLevelItem(row)->text(3) == "1") alert.table->setCurrentItem(alert.table->topLevelItem(row));
-    ASSERT_EQ(alert.link_list->count(), 1);
-    EXPECT_EQ(alert.link_list->item(0)->text(), QString("[1] Nordsee-Kurier - Konzert im Gemeindehaus von Brunsholt"));
+    for (int row = 0; row < table().topLevelItemCount(); ++row)
+        if (table().topLevelItem(row)->text(3) == "1") table().setCurrentItem(table().topLevelItem(row));
+    ASSERT_EQ(link_list().count(), 1);
+    EXPECT_EQ(link_list().item(0)->text(), QString("[1] Nordsee-Kurier - Konzert im Gemeindehaus von Brunsholt"));
 }
 
 TEST_F(WindowTopics, a_reload_that_ends_after_a_run_does_not_bring_back_the_older_store) {
@@ -127,42 +130,43 @@ TEST_F(WindowTopics, a_reload_that_ends_after_a_run_does_not_bring_back_the_olde
     const std::vector<ArticleRecord> older = ferry_topic_records();
     write_records(older);
     AlertApp& alert = open_window();
-    ASSERT_EQ(alert.table->topLevelItemCount(), 2);
+    ASSERT_EQ(table().topLevelItemCount(), 2);
 
     // A reload is under way when the run's store arrives; its older store
     // comes after it, and an update message marks the end of the three.
-    alert.table_load_pending = true;
+    AlertAppTestAccess::table_load_pending(alert) = true;
     std::vector<ArticleRecord> after_run = {older[2]};
     std::vector<TopicGroup> after_run_groups = build_topic_groups(after_run);
-    alert.result_queue->post({ResultKind::success, FetchOutcome{{}, {after_run, after_run_groups}}});
-    alert.result_queue->post({ResultKind::table, TableContent{older, build_topic_groups(older)}});
+    ResultQueue& queue = AlertAppTestAccess::result_queue(alert);
+    queue.post({ResultKind::success, FetchOutcome{{}, {after_run, after_run_groups}}});
+    queue.post({ResultKind::table, TableContent{older, build_topic_groups(older)}});
     UpdateState current;
     current.checked_online = true;
-    alert.result_queue->post({ResultKind::update, current});
+    queue.post({ResultKind::update, current});
 
-    ASSERT_TRUE(wait_until([&] { return alert.status.startsWith("Version "); }));
-    ASSERT_EQ(alert.table->topLevelItemCount(), 1);
-    EXPECT_EQ(alert.table->topLevelItem(0)->text(5), QString("Konzert im Gemeindehaus von Brunsholt"));
-    EXPECT_FALSE(alert.table_load_pending);
+    ASSERT_TRUE(wait_until([&] { return status().startsWith("Version "); }));
+    ASSERT_EQ(table().topLevelItemCount(), 1);
+    EXPECT_EQ(table().topLevelItem(0)->text(5), QString("Konzert im Gemeindehaus von Brunsholt"));
+    EXPECT_FALSE(AlertAppTestAccess::table_load_pending(alert));
 }
 
 TEST_F(WindowTopics, open_link_takes_the_selected_entry_or_else_the_first) {
-    AlertApp& alert = open_with_topic_selected(ferry_topic_records());
+    open_with_topic_selected(ferry_topic_records());
 
-    QTest::mouseClick(alert.open_link_button, Qt::LeftButton);  // nothing selected yet: the first
+    QTest::mouseClick(&open_link_button(), Qt::LeftButton);  // nothing selected yet: the first
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], QUrl("https://inselbote.example/faehre"));
-    EXPECT_EQ(alert.link_list->currentRow(), 0);
-    EXPECT_TRUE(alert.link_list->item(0)->isSelected());
+    EXPECT_EQ(link_list().currentRow(), 0);
+    EXPECT_TRUE(link_list().item(0)->isSelected());
 
-    alert.link_list->setCurrentRow(1);
-    QTest::mouseClick(alert.open_link_button, Qt::LeftButton);
+    link_list().setCurrentRow(1);
+    QTest::mouseClick(&open_link_button(), Qt::LeftButton);
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[1], QUrl("https://wattenpost.example/faehre"));
 
     // A double click with the first mouse button opens; with another button it does not.
-    QWidget* viewport = alert.link_list->viewport();
-    const QPoint first_entry = alert.link_list->visualItemRect(alert.link_list->item(0)).center();
+    QWidget* viewport = link_list().viewport();
+    const QPoint first_entry = link_list().visualItemRect(link_list().item(0)).center();
     QTest::mouseDClick(viewport, Qt::RightButton, {}, first_entry);
     EXPECT_EQ(opened.size(), 2u);
     QTest::mouseClick(viewport, Qt::LeftButton, {}, first_entry);
@@ -172,10 +176,12 @@ TEST_F(WindowTopics, open_link_takes_the_selected_entry_or_else_the_first) {
 }
 
 TEST_F(WindowTopics, open_link_without_a_topic_does_nothing) {
-    AlertApp& alert = open_window();
-    alert._open_selected_link();
+    open_window();
+    // Neither the disabled button nor a double click on the empty list opens anything.
+    QTest::mouseClick(&open_link_button(), Qt::LeftButton);
+    QTest::mouseDClick(link_list().viewport(), Qt::LeftButton);
     EXPECT_TRUE(opened.empty());
-    EXPECT_EQ(alert.status, QString("Bereit. Feed-URL eintragen und Abrufen starten."));
+    EXPECT_EQ(status(), QString("Bereit. Feed-URL eintragen und Abrufen starten."));
 }
 
 TEST_F(WindowTopics, only_http_and_https_links_reach_the_browser) {
@@ -199,12 +205,12 @@ TEST_F(WindowTopics, only_http_and_https_links_reach_the_browser) {
         ArticleRecord record = make_record("Wattwanderung mit Führung", std::string("https://x.example/") + c.address,
                                            "2026-03-01T08:15:00+00:00");
         record.final_url = c.address;
-        AlertApp& alert = open_with_topic_selected({record});
+        open_with_topic_selected({record});
         opened.clear();
-        alert._open_selected_link();
+        QTest::mouseClick(&open_link_button(), Qt::LeftButton);
         EXPECT_EQ(opened.size(), c.opened ? 1u : 0u);
         if (!c.opened) {
-            EXPECT_EQ(alert.status,
+            EXPECT_EQ(status(),
                       QString::fromUtf8("Link nicht geöffnet: Nur http- und https-Adressen werden im Browser geöffnet."));
         }
         delete window.data();

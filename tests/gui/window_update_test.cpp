@@ -44,27 +44,27 @@ TEST_F(WindowUpdate, automatic_check_shows_what_it_found) {
         LoopbackHttpServer server;
         server.route(VERSION_FILE_PATH, c.answer);
         window = new QMainWindow;
-        app = new AlertApp(window, AlertAppOptions{loopback_transport(server)});
+        app = new AlertApp(window, window_options(server));
         wait_for_first_update_check();
-        EXPECT_EQ(app->status, c.status);
+        EXPECT_EQ(status(), c.status);
         EXPECT_EQ(server.request_count(), c.requests);
-        EXPECT_TRUE(app->update_button->isEnabled());
+        EXPECT_TRUE(update_button().isEnabled());
         delete window.data();
     }
 }
 
 TEST_F(WindowUpdate, second_check_on_the_same_day_changes_nothing) {
-    AlertApp& alert = open_window();
+    open_window();
     wait_for_first_update_check();
     EXPECT_EQ(update_server.request_count(), 1u);
     const std::string config_before = config_text();
-    const QString status_before = alert.status;
+    const QString status_before = status();
 
-    QTest::mouseClick(alert.update_button, Qt::LeftButton);
-    EXPECT_FALSE(alert.update_button->isEnabled());
-    ASSERT_TRUE(wait_until([&] { return alert.update_button->isEnabled(); }));
+    QTest::mouseClick(&update_button(), Qt::LeftButton);
+    EXPECT_FALSE(update_button().isEnabled());
+    ASSERT_TRUE(wait_until([&] { return update_button().isEnabled(); }));
     EXPECT_EQ(update_server.request_count(), 1u);
-    EXPECT_EQ(alert.status, status_before);
+    EXPECT_EQ(status(), status_before);
     EXPECT_EQ(config_text(), config_before);
 }
 
@@ -100,8 +100,9 @@ TEST_F(WindowUpdate, messages_are_handled_in_posting_order_one_per_poll) {
     FetchResult result;
     result.new_count = 2;
     result.total_count = 7;
-    alert.result_queue->post({ResultKind::update, newer});
-    alert.result_queue->post({ResultKind::success, FetchOutcome{result, {}}});
+    ResultQueue& queue = AlertAppTestAccess::result_queue(alert);
+    queue.post({ResultKind::update, newer});
+    queue.post({ResultKind::success, FetchOutcome{result, {}}});
 
     ASSERT_TRUE(wait_until([&] { return statuses.size() == 2; }));
     EXPECT_EQ(statuses, QStringList({QString::fromUtf8("Update 2027.1.1 verfügbar – noch 30 Tage bis zur Updatepflicht."),
@@ -114,15 +115,16 @@ TEST_F(WindowUpdate, no_message_is_handled_while_a_box_is_open) {
     QString status_after_waiting_in_box;
     on_box = [&](const RecordedBox&) {
         QTest::qWait(600);  // four poll intervals with the box open
-        status_after_waiting_in_box = alert.status;
+        status_after_waiting_in_box = status();
     };
     UpdateState newer;
     newer.available_version = "2027.1.1";
     newer.days_remaining = 30;
-    alert.result_queue->post({ResultKind::error, std::string("Der Speicher ist voll.")});
-    alert.result_queue->post({ResultKind::update, newer});
+    ResultQueue& queue = AlertAppTestAccess::result_queue(alert);
+    queue.post({ResultKind::error, std::string("Der Speicher ist voll.")});
+    queue.post({ResultKind::update, newer});
 
-    ASSERT_TRUE(wait_until([&] { return alert.status.startsWith("Update 2027.1.1"); }));
+    ASSERT_TRUE(wait_until([&] { return status().startsWith("Update 2027.1.1"); }));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].kind, MessageBoxKind::error);
     EXPECT_EQ(boxes[0].title, QString("Abruf fehlgeschlagen"));

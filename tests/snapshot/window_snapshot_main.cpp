@@ -2,7 +2,7 @@
 // selected, into a PNG file, to look at the detail view's text styles.
 //   tessholm_window_snapshot <program folder> <output.png>
 #include "alert_app.h"
-#include "program_folder.h"
+#include "alert_app_test_access.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -20,18 +20,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication application(argc, argv);
-    tessholm::ROOT = std::filesystem::absolute(argv[1]);
-    tessholm::RESOURCE_ROOT = tessholm::ROOT;
+    const std::filesystem::path root = std::filesystem::absolute(argv[1]);
     auto* window = new QMainWindow;
-    auto* alert = new tessholm::AlertApp(window);
+    auto* alert = new tessholm::AlertApp(window, {.root = root, .resource_root = root});
     QTest::qWait(1000);  // the automatic update check has ended
-    while (alert->table_load_pending) QTest::qWait(50);
-    if (alert->table->topLevelItemCount() > 0) alert->table->setCurrentItem(alert->table->topLevelItem(0));
+    while (tessholm::AlertAppTestAccess::table_load_pending(*alert)) QTest::qWait(50);
+    auto* table = window->findChild<QTreeWidget*>(QStringLiteral("table"));
+    if (table->topLevelItemCount() > 0) table->setCurrentItem(table->topLevelItem(0));
     window->activateWindow();
     (void)QTest::qWaitForWindowActive(window, 1000);  // a snapshot is still useful without focus
-    if (alert->link_list->count() > 0) {
-        alert->link_list->setCurrentRow(0);
-        alert->link_list->setFocus();  // the active entry's dotted frame shows with the focus
+    auto* link_list = window->findChild<QListWidget*>(QStringLiteral("link_list"));
+    if (link_list->count() > 0) {
+        link_list->setCurrentRow(0);
+        link_list->setFocus();  // the active entry's dotted frame shows with the focus
     }
     window->resize(1120, 1000);  // tall enough for the whole detail text
     QTest::qWait(100);

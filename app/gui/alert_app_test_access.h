@@ -1,0 +1,30 @@
+// Exists for the window tests, the window snapshot and the table bench only;
+// the program itself never includes it. They find the widgets by their object
+// names and drive them as a user would; this is what they reach besides: the
+// state behind the widgets and the steps a user cannot trigger at will.
+#pragma once
+
+#include "alert_app.h"
+
+#include <utility>
+
+namespace tessholm {
+
+class AlertAppTestAccess {
+public:
+    // True while a reload's "table" message is awaited; a test sets it to
+    // stand for a reload under way.
+    static bool& table_load_pending(AlertApp& app) { return app.table_load_pending; }
+    // The queue the workers post to, for posting a worker's message directly.
+    static ResultQueue& result_queue(AlertApp& app) { return *app.result_queue; }
+    // The configuration as the window last read or saved it.
+    static const Json& config(const AlertApp& app) { return app.config; }
+    // The ids of the articles the last fetch run found new.
+    static const RecordIdSet& new_record_ids(const AlertApp& app) { return app.current_new_ids; }
+    // Reloads the store on a worker, as on opening.
+    static void reload_table(AlertApp& app) { app._load_records_into_table(); }
+    // Refills the table on the window thread, as a worker's message does.
+    static void fill_table(AlertApp& app, TableContent content) { app._fill_table(std::move(content)); }
+};
+
+}  // namespace tessholm
