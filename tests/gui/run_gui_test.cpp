@@ -38,9 +38,9 @@ TEST_F(RunGui, overdue_update_refuses_the_window_with_status_3) {
     EXPECT_EQ(boxes[0].kind, MessageBoxKind::warning);
     EXPECT_EQ(boxes[0].title, QString("Update erforderlich"));
     EXPECT_EQ(boxes[0].text, QString("Die Version 2027.1.1 ist seit dem %1 erforderlich.\n\n"
-                                     "Bitte installieren Sie die aktuelle Version von "
-                                     "https://www.tessholm-software.de/tessholm-software/Tidenbrief/")
-                                 .arg(QString::fromStdString(local_date_text())));
+                                     "Bitte installieren Sie die aktuelle Version von %2")
+                                 .arg(QString::fromStdString(local_date_text()),
+                                      QString::fromUtf8(PRODUCT_URL.data(), PRODUCT_URL.size())));
     EXPECT_EQ(windows_during_box, 0);
     EXPECT_EQ(main_windows(), 0);
     EXPECT_EQ(update_server.request_count(), 0u);

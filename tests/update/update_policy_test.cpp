@@ -25,6 +25,15 @@ const std::string CURRENT = std::string(APP_VERSION);
 const std::string NEWER = "2026.09.30.1";
 const std::string NEWEST = "2026.12.01.1";
 
+TEST(ProductAddresses, FollowFromTheOneProductPage) {
+    EXPECT_EQ(PRODUCT_URL, "https://" + std::string(PRODUCT_HOST) + "/tessholm-software/Tidenbrief/");
+    EXPECT_EQ(UPDATE_MANIFEST_URL, std::string(PRODUCT_URL) + "version.json");
+#ifdef TESSHOLM_DEFAULT_PRODUCT_URL
+    // A build that sets no product page of its own asks nobody: the host is a reserved name.
+    EXPECT_TRUE(PRODUCT_HOST.ends_with(".invalid")) << PRODUCT_HOST;
+#endif
+}
+
 TEST(VersionKey, KeepsTheNumbersOfEveryPart) {
     const std::string forty_digits = "1" + std::string(39, '0');
     const struct {
