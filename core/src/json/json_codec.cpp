@@ -11,6 +11,8 @@
 // buffer; the store of ~15 MB is parsed and written many times per session.
 #include "tessholm/json/json.h"
 
+#include "tessholm/text/utf8.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -36,61 +38,10 @@ using ArrayItems = Json::array_t;
 // ---------------------------------------------------------------------------
 // UTF-8
 
-// Length of the well-formed UTF-8 sequence that starts at p (whose first
-// byte is >= 0x80), or the negated length of its maximal invalid subpart
-// (at least 1), by the rules of Unicode's table 3-7: no overlong forms, no
-// surrogates, nothing above U+10FFFF.
-inline int _utf8_sequence(const unsigned char* p, const unsigned char* end) {
-    const unsigned char lead = p[0];
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    int length = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return -1;
-    }
-    const auto available = end - p;
-    for (int i = 1; i < length; ++i) {
-        if (i >= available) return -i;
-        const unsigned char c = p[i];
-        const unsigned char lo = i == 1 ? low : 0x80;
-        const unsigned char hi = i == 1 ? high : 0xBF;
-        if (c < lo || c > hi) return -i;
-    }
-    return length;
+// The UTF-8 sequence at p, a byte >= 0x80.
+inline Utf8Sequence _utf8_at(const unsigned char* p, const unsigned char* end) {
+    return decode_utf8_at(std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)), 0);
 }
-
-inline void _append_utf8(std::string& out, std::uint32_t code_point) {
-    if (code_point < 0x80) {
-        out.push_back(static_cast<char>(code_point));
-    } else if (code_point < 0x800) {
-        const char bytes[2] = {static_cast<char>(0xC0 | (code_point >> 6)),
-                               static_cast<char>(0x80 | (code_point & 0x3F))};
-        out.append(bytes, 2);
-    } else if (code_point < 0x10000) {
-        const char bytes[3] = {static_cast<char>(0xE0 | (code_point >> 12)),
-                               static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)),
-                               static_cast<char>(0x80 | (code_point & 0x3F))};
-        out.append(bytes, 3);
-    } else {
-        const char bytes[4] = {static_cast<char>(0xF0 | (code_point >> 18)),
-                               static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)),
-                               static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)),
-                               static_cast<char>(0x80 | (code_point & 0x3F))};
-        out.append(bytes, 4);
-    }
-}
-
-constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";
 
 // Byte classes for the string scanners: 0 is a byte that is copied as it is.
 // Reader: 1 = quotation mark, 2 = backslash, 3 = control character, 4 = non-ASCII.
@@ -381,8 +332,8 @@ private:
                 case 2:
                     return true;
                 case 4: {
-                    const int length = _utf8_sequence(p, end_);
-                    if (length < 0) return false;
+                    const std::size_t length = _utf8_at(p, end_).length;
+                    if (length == 0) return false;
                     p += length;
                     break;
                 }
@@ -427,9 +378,9 @@ private:
                     if (!read_escape(out)) return false;
                     break;
                 case 4: {
-                    const int length = _utf8_sequence(p_, end_);
-                    if (length < 0) return false;
-                    out.append(reinterpret_cast<const char*>(p_), static_cast<std::size_t>(length));
+                    const std::size_t length = _utf8_at(p_, end_).length;
+                    if (length == 0) return false;
+                    out.append(reinterpret_cast<const char*>(p_), length);
                     p_ += length;
                     break;
                 }
@@ -457,27 +408,27 @@ private:
         }
         std::uint32_t unit = 0;
         if (!read_hex4(unit)) return false;
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
+        if (is_high_surrogate(unit)) {
             // A high surrogate: combined with an escaped low surrogate right after it.
             if (end_ - p_ >= 6 && p_[0] == '\\' && p_[1] == 'u') {
                 const unsigned char* mark = p_;
                 p_ += 2;
                 std::uint32_t low = 0;
                 if (!read_hex4(low)) return false;
-                if (low >= 0xDC00 && low <= 0xDFFF) {
-                    _append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                if (is_low_surrogate(low)) {
+                    append_utf8(code_point_of_surrogates(unit, low), out);
                     return true;
                 }
                 p_ = mark;  // the next escape is read on its own
             }
-            out.append(REPLACEMENT_CHARACTER);
+            out.append(REPLACEMENT_CHARACTER_UTF8);
             return true;
         }
-        if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            out.append(REPLACEMENT_CHARACTER);  // a low surrogate without its high one
+        if (is_low_surrogate(unit)) {
+            out.append(REPLACEMENT_CHARACTER_UTF8);  // a low surrogate without its high one
             return true;
         }
-        _append_utf8(out, unit);
+        append_utf8(unit, out);
         return true;
     }
 
@@ -642,13 +593,13 @@ void _write_string(std::string& out, std::string_view text) {
                 // Non-ASCII: copied when well-formed; a malformed sequence
                 // (only possible in a value built in memory) becomes U+FFFD,
                 // so that the file written can always be read back.
-                const int length = _utf8_sequence(p, end);
-                if (length > 0) {
-                    out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(length));
-                    p += length;
+                const Utf8Sequence sequence = _utf8_at(p, end);
+                if (sequence.length > 0) {
+                    out.append(reinterpret_cast<const char*>(p), sequence.length);
+                    p += sequence.length;
                 } else {
-                    out.append(REPLACEMENT_CHARACTER);
-                    p += -length;
+                    out.append(REPLACEMENT_CHARACTER_UTF8);
+                    p += sequence.malformed_length;
                 }
             }
         }

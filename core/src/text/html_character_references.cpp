@@ -8,7 +8,6 @@
 namespace tessholm {
 namespace {
 
-constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
 constexpr char32_t BEYOND_UNICODE = 0x110000;
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
@@ -42,7 +41,7 @@ bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 bool is_kept_control(char32_t c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
 void append_numeric_reference(char32_t value, std::string& out) {
-    if (value == 0 || value >= BEYOND_UNICODE || (value >= 0xD800 && value <= 0xDFFF)) {
+    if (value == 0 || value >= BEYOND_UNICODE || is_surrogate(value)) {
         append_utf8(REPLACEMENT_CHARACTER, out);
         return;
     }
