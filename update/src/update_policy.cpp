@@ -1,6 +1,7 @@
 #include "tessholm/update/update_policy.h"
 #include "tessholm/text/local_time.h"
 
+#include "tessholm/text/ascii.h"
 #include "tessholm/text/text.h"
 
 #include <algorithm>
@@ -20,8 +21,6 @@ constexpr std::string_view MISSING_VERSION_MESSAGE = "Die Online-Versionsdatei e
 
 // The latest date that can still be written with a four-digit year.
 constexpr Date LAST_WRITABLE_DATE{std::chrono::year{9999}, std::chrono::December, std::chrono::day{31}};
-
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 int digits_value(std::string_view digits) {
     int value = 0;

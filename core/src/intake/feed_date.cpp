@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "tessholm/text/ascii.h"
+
 namespace tessholm {
 namespace {
 
@@ -51,15 +53,6 @@ struct DateFields {
     std::optional<std::int64_t> zone_offset_seconds;  // none: local time
 };
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 bool is_day_name(std::string_view word) {
     return std::any_of(DAY_NAMES.begin(), DAY_NAMES.end(),
                        [&](std::string_view name) { return equals_ignoring_ascii_case(word, name); });
@@ -77,7 +70,7 @@ std::optional<std::int64_t> unsigned_number(std::string_view text) {
     if (text.empty()) return std::nullopt;
     std::int64_t value = 0;
     for (char c : text) {
-        if (!is_digit(c)) return std::nullopt;
+        if (!is_ascii_digit(c)) return std::nullopt;
         value = std::min(value * 10 + (c - '0'), NUMBER_CAP);
     }
     return value;
@@ -169,7 +162,7 @@ std::optional<DateFields> read_fields(std::vector<std::string_view> words) {
     }
     drop_trailing_comma(year);
     if (year.empty()) return std::nullopt;
-    if (!is_digit(year.front())) std::swap(year, zone);
+    if (!is_ascii_digit(year.front())) std::swap(year, zone);
     drop_trailing_comma(time);
 
     std::vector<std::string_view> clock = split(time, ':', true);

@@ -7,13 +7,12 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
+#include "tessholm/text/ascii.h"
 #include "tessholm/text/text.h"
 #include "tessholm/text/utf8.h"
 
 namespace tessholm {
 namespace {
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::size_t find_ignoring_ascii_case(std::string_view text, std::string_view lower_case, std::size_t from) {
     for (std::size_t pos = from; pos + lower_case.size() <= text.size(); ++pos) {

@@ -11,6 +11,7 @@
 // buffer; the store of ~15 MB is parsed and written many times per session.
 #include "tessholm/json/json.h"
 
+#include "tessholm/text/ascii.h"
 #include "tessholm/text/utf8.h"
 
 #include <charconv>
@@ -294,7 +295,7 @@ private:
                 out = std::numeric_limits<double>::infinity();
                 return true;
             default:
-                if (c == '-' || (c >= '0' && c <= '9')) return read_number(out);
+                if (c == '-' || is_ascii_digit(c)) return read_number(out);
                 return false;
         }
     }
@@ -343,18 +344,11 @@ private:
         }
     }
 
-    static int hex_value(unsigned char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    }
-
     bool read_hex4(std::uint32_t& value) {
         if (end_ - p_ < 4) return false;
         value = 0;
         for (int i = 0; i < 4; ++i) {
-            const int digit = hex_value(p_[i]);
+            const int digit = hex_digit_value(p_[i]);
             if (digit < 0) return false;
             value = (value << 4) | static_cast<std::uint32_t>(digit);
         }
@@ -432,8 +426,6 @@ private:
         return true;
     }
 
-    static bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-
     // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)? or -Infinity.
     bool read_number(Json& out) {
         const unsigned char* start = p_;
@@ -443,19 +435,19 @@ private:
             out = -std::numeric_limits<double>::infinity();
             return true;
         }
-        if (p_ == end_ || !is_digit(*p_)) return false;
+        if (p_ == end_ || !is_ascii_digit(*p_)) return false;
         const unsigned char* integer_start = p_;
         if (*p_ == '0') {
             ++p_;
         } else {
-            while (p_ < end_ && is_digit(*p_)) ++p_;
+            while (p_ < end_ && is_ascii_digit(*p_)) ++p_;
         }
         const unsigned char* integer_end = p_;
         bool is_float = false;
         if (p_ < end_ && *p_ == '.') {
             ++p_;
-            if (p_ == end_ || !is_digit(*p_)) return false;
-            while (p_ < end_ && is_digit(*p_)) ++p_;
+            if (p_ == end_ || !is_ascii_digit(*p_)) return false;
+            while (p_ < end_ && is_ascii_digit(*p_)) ++p_;
             is_float = true;
         }
         bool exponent_negative = false;
@@ -463,9 +455,9 @@ private:
         if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
             ++p_;
             if (p_ < end_ && (*p_ == '+' || *p_ == '-')) exponent_negative = *p_++ == '-';
-            if (p_ == end_ || !is_digit(*p_)) return false;
+            if (p_ == end_ || !is_ascii_digit(*p_)) return false;
             exponent_digits = p_;
-            while (p_ < end_ && is_digit(*p_)) ++p_;
+            while (p_ < end_ && is_ascii_digit(*p_)) ++p_;
             is_float = true;
         }
         const char* first = reinterpret_cast<const char*>(start);
@@ -507,7 +499,7 @@ private:
         constexpr std::int64_t saturation = 1'000'000'000;
         std::int64_t exponent = 0;
         if (exponent_digits != nullptr) {
-            for (const unsigned char* q = exponent_digits; q < p_ && is_digit(*q); ++q) {
+            for (const unsigned char* q = exponent_digits; q < p_ && is_ascii_digit(*q); ++q) {
                 exponent = exponent * 10 + (*q - '0');
                 if (exponent > saturation) exponent = saturation;
             }
@@ -525,7 +517,7 @@ private:
         }
         if (!found && integer_end < p_ && *integer_end == '.') {
             std::int64_t index = 0;
-            for (q = integer_end + 1; q < p_ && is_digit(*q); ++q, ++index) {
+            for (q = integer_end + 1; q < p_ && is_ascii_digit(*q); ++q, ++index) {
                 if (*q != '0') {
                     position = -(index + 1);
                     found = true;
@@ -548,7 +540,7 @@ bool _is_integer_text(std::string_view text) {
     if (i == text.size()) return false;
     if (text[i] == '0') return i + 1 == text.size();
     for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
+        if (!is_ascii_digit(text[i])) return false;
     }
     return true;
 }

@@ -6,6 +6,7 @@
 // every wait for data.
 #include "tessholm/net/web_fetcher.h"
 
+#include "tessholm/text/ascii.h"
 #include "uri_reference.h"
 
 #include <curl/curl.h>
@@ -86,13 +87,6 @@ bool is_success(long status) {
 
 bool is_redirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
 }
 
 bool is_blank(char c) {

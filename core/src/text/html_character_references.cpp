@@ -3,25 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "tessholm/text/ascii.h"
 #include "tessholm/text/utf8.h"
 
 namespace tessholm {
 namespace {
 
 constexpr char32_t BEYOND_UNICODE = 0x110000;
-
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool is_ascii_alphanumeric(char c) {
-    return is_ascii_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-int hex_digit_value(char c) {
-    if (is_ascii_digit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Windows-1252 meanings of 0x80 to 0x9F that the HTML standard substitutes for
 // those C1 controls; 0 where it substitutes nothing.
