@@ -426,6 +426,15 @@ private:
         return true;
     }
 
+    // Where the parts of a number literal lie in the input.
+    struct NumberParts {
+        const unsigned char* integer_start = nullptr;
+        const unsigned char* integer_end = nullptr;
+        const unsigned char* exponent_digits = nullptr;  // null: no exponent
+        bool exponent_negative = false;
+        bool is_float = false;  // with a fraction or an exponent
+    };
+
     // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)? or -Infinity.
     bool read_number(Json& out) {
         const unsigned char* start = p_;
@@ -435,55 +444,74 @@ private:
             out = -std::numeric_limits<double>::infinity();
             return true;
         }
+        NumberParts parts;
+        if (!scan_number(parts)) return false;
+        const std::string_view text(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p_ - start));
+        if (!parts.is_float) {
+            read_integer(text, negative, out);
+            return true;
+        }
+        return read_double(text, parts, negative, out);
+    }
+
+    // Skips a run of digits; false when there is none.
+    bool skip_digits() {
+        const unsigned char* start = p_;
+        while (p_ < end_ && is_ascii_digit(*p_)) ++p_;
+        return p_ != start;
+    }
+
+    // The literal after its sign, up to its end; false when it is malformed.
+    bool scan_number(NumberParts& parts) {
         if (p_ == end_ || !is_ascii_digit(*p_)) return false;
-        const unsigned char* integer_start = p_;
+        parts.integer_start = p_;
         if (*p_ == '0') {
             ++p_;
         } else {
-            while (p_ < end_ && is_ascii_digit(*p_)) ++p_;
+            skip_digits();
         }
-        const unsigned char* integer_end = p_;
-        bool is_float = false;
-        if (p_ < end_ && *p_ == '.') {
-            ++p_;
-            if (p_ == end_ || !is_ascii_digit(*p_)) return false;
-            while (p_ < end_ && is_ascii_digit(*p_)) ++p_;
-            is_float = true;
+        parts.integer_end = p_;
+        if (take('.')) {
+            if (!skip_digits()) return false;
+            parts.is_float = true;
         }
-        bool exponent_negative = false;
-        const unsigned char* exponent_digits = nullptr;
         if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
             ++p_;
-            if (p_ < end_ && (*p_ == '+' || *p_ == '-')) exponent_negative = *p_++ == '-';
-            if (p_ == end_ || !is_ascii_digit(*p_)) return false;
-            exponent_digits = p_;
-            while (p_ < end_ && is_ascii_digit(*p_)) ++p_;
-            is_float = true;
+            if (p_ < end_ && (*p_ == '+' || *p_ == '-')) parts.exponent_negative = *p_++ == '-';
+            parts.exponent_digits = p_;
+            if (!skip_digits()) return false;
+            parts.is_float = true;
         }
-        const char* first = reinterpret_cast<const char*>(start);
-        const char* last = reinterpret_cast<const char*>(p_);
-        if (!is_float) {
-            std::int64_t signed_value = 0;
-            auto [ptr, error] = std::from_chars(first, last, signed_value);
-            if (error == std::errc() && ptr == last) {
-                out = signed_value;
-                return true;
-            }
-            if (!negative) {
-                std::uint64_t unsigned_value = 0;
-                auto [uptr, uerror] = std::from_chars(first, last, unsigned_value);
-                if (uerror == std::errc() && uptr == last) {
-                    out = unsigned_value;
-                    return true;
-                }
-            }
-            out = make_big_integer(std::string_view(first, static_cast<std::size_t>(last - first)));
-            return true;
+        return true;
+    }
+
+    // An integer literal: int64 when it fits, else uint64, else a big integer.
+    static void read_integer(std::string_view text, bool negative, Json& out) {
+        const char* first = text.data();
+        const char* last = first + text.size();
+        std::int64_t signed_value = 0;
+        auto [ptr, error] = std::from_chars(first, last, signed_value);
+        if (error == std::errc() && ptr == last) {
+            out = signed_value;
+            return;
         }
+        if (!negative) {
+            std::uint64_t unsigned_value = 0;
+            auto [uptr, uerror] = std::from_chars(first, last, unsigned_value);
+            if (uerror == std::errc() && uptr == last) {
+                out = unsigned_value;
+                return;
+            }
+        }
+        out = make_big_integer(text);
+    }
+
+    bool read_double(std::string_view text, const NumberParts& parts, bool negative, Json& out) const {
+        const char* last = text.data() + text.size();
         double value = 0.0;
-        auto [ptr, error] = std::from_chars(first, last, value);
+        auto [ptr, error] = std::from_chars(text.data(), last, value);
         if (error == std::errc::result_out_of_range) {
-            value = out_of_range_value(integer_start, integer_end, exponent_digits, exponent_negative, negative);
+            value = out_of_range_value(parts, negative);
         } else if (error != std::errc() || ptr != last) {
             return false;
         }
@@ -493,31 +521,31 @@ private:
 
     // The value of a literal that lies beyond double's range: infinity when
     // its magnitude is too large, zero when it is too small, with its sign.
-    double out_of_range_value(const unsigned char* integer_start, const unsigned char* integer_end,
-                              const unsigned char* exponent_digits, bool exponent_negative, bool negative) const {
+    // The literal ends at p_.
+    double out_of_range_value(const NumberParts& parts, bool negative) const {
         // Decimal exponent of the first significant digit, saturated.
         constexpr std::int64_t saturation = 1'000'000'000;
         std::int64_t exponent = 0;
-        if (exponent_digits != nullptr) {
-            for (const unsigned char* q = exponent_digits; q < p_ && is_ascii_digit(*q); ++q) {
+        if (parts.exponent_digits != nullptr) {
+            for (const unsigned char* q = parts.exponent_digits; q < p_ && is_ascii_digit(*q); ++q) {
                 exponent = exponent * 10 + (*q - '0');
                 if (exponent > saturation) exponent = saturation;
             }
-            if (exponent_negative) exponent = -exponent;
+            if (parts.exponent_negative) exponent = -exponent;
         }
         std::int64_t position = 0;
         bool found = false;
-        const unsigned char* q = integer_start;
-        for (; q < integer_end; ++q) {
+        const unsigned char* q = parts.integer_start;
+        for (; q < parts.integer_end; ++q) {
             if (*q != '0') {
-                position = (integer_end - q) - 1;
+                position = (parts.integer_end - q) - 1;
                 found = true;
                 break;
             }
         }
-        if (!found && integer_end < p_ && *integer_end == '.') {
+        if (!found && parts.integer_end < p_ && *parts.integer_end == '.') {
             std::int64_t index = 0;
-            for (q = integer_end + 1; q < p_ && is_ascii_digit(*q); ++q, ++index) {
+            for (q = parts.integer_end + 1; q < p_ && is_ascii_digit(*q); ++q, ++index) {
                 if (*q != '0') {
                     position = -(index + 1);
                     found = true;
