@@ -627,66 +627,71 @@ void _write_string(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
-// The shortest text that reads back as the same double, in the form of the
-// classic float repr: fixed notation for decimal exponents -4 to 15 (always
-// with a fraction, "20.0"), otherwise d.ddde+XX with at least two exponent digits.
-void _write_double(std::string& out, double value) {
-    if (std::isnan(value)) {
-        out.append("NaN");
-        return;
-    }
-    if (std::isinf(value)) {
-        out.append(value > 0 ? "Infinity" : "-Infinity");
-        return;
-    }
+// The shortest decimal digits that read back as a finite double.
+struct ShortestDigits {
+    bool negative = false;
+    char digits[32] = {};
+    int count = 0;
+    int exponent = 0;  // decimal exponent of the first digit: d.ddd times ten to it
+};
+
+ShortestDigits _shortest_digits(double value) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     const char* p = buffer;
     const char* end = result.ptr;
+    ShortestDigits shortest;
     if (p < end && *p == '-') {
-        out.push_back('-');
+        shortest.negative = true;
         ++p;
     }
-    char digits[32];
-    int digit_count = 0;
     while (p < end && *p != 'e') {
-        if (*p != '.' && digit_count < static_cast<int>(sizeof digits)) digits[digit_count++] = *p;
+        if (*p != '.' && shortest.count < static_cast<int>(sizeof shortest.digits)) {
+            shortest.digits[shortest.count++] = *p;
+        }
         ++p;
     }
-    int exponent = 0;
     if (p < end) {
         ++p;  // 'e'
         const char* exponent_start = p;
         if (*exponent_start == '+') ++exponent_start;
-        (void)std::from_chars(exponent_start, end, exponent);
+        (void)std::from_chars(exponent_start, end, shortest.exponent);
     }
-    if (exponent >= -4 && exponent < 16) {
-        if (exponent >= 0) {
-            const int integer_digits = exponent + 1;
-            if (digit_count <= integer_digits) {
-                out.append(digits, static_cast<std::size_t>(digit_count));
-                out.append(static_cast<std::size_t>(integer_digits - digit_count), '0');
-                out.append(".0", 2);
-            } else {
-                out.append(digits, static_cast<std::size_t>(integer_digits));
-                out.push_back('.');
-                out.append(digits + integer_digits, static_cast<std::size_t>(digit_count - integer_digits));
-            }
-        } else {
-            out.append("0.", 2);
-            out.append(static_cast<std::size_t>(-exponent - 1), '0');
-            out.append(digits, static_cast<std::size_t>(digit_count));
-        }
+    return shortest;
+}
+
+// "20.0", "0.0001", "123.45": always with a fraction.
+void _write_fixed(std::string& out, const ShortestDigits& shortest) {
+    const char* digits = shortest.digits;
+    const int count = shortest.count;
+    if (shortest.exponent < 0) {
+        out.append("0.", 2);
+        out.append(static_cast<std::size_t>(-shortest.exponent - 1), '0');
+        out.append(digits, static_cast<std::size_t>(count));
         return;
     }
-    out.push_back(digits[0]);
-    if (digit_count > 1) {
+    const int integer_digits = shortest.exponent + 1;
+    if (count <= integer_digits) {
+        out.append(digits, static_cast<std::size_t>(count));
+        out.append(static_cast<std::size_t>(integer_digits - count), '0');
+        out.append(".0", 2);
+    } else {
+        out.append(digits, static_cast<std::size_t>(integer_digits));
         out.push_back('.');
-        out.append(digits + 1, static_cast<std::size_t>(digit_count - 1));
+        out.append(digits + integer_digits, static_cast<std::size_t>(count - integer_digits));
+    }
+}
+
+// "1e-05", "1.5e+16", "2e+308": at least two exponent digits.
+void _write_scientific(std::string& out, const ShortestDigits& shortest) {
+    out.push_back(shortest.digits[0]);
+    if (shortest.count > 1) {
+        out.push_back('.');
+        out.append(shortest.digits + 1, static_cast<std::size_t>(shortest.count - 1));
     }
     out.push_back('e');
-    out.push_back(exponent < 0 ? '-' : '+');
-    const int magnitude = exponent < 0 ? -exponent : exponent;
+    out.push_back(shortest.exponent < 0 ? '-' : '+');
+    const int magnitude = shortest.exponent < 0 ? -shortest.exponent : shortest.exponent;
     if (magnitude < 10) out.push_back('0');
     char exponent_text[8];
     const auto exponent_result = std::to_chars(exponent_text, exponent_text + sizeof exponent_text, magnitude);
@@ -713,7 +718,7 @@ void _write_leaf(std::string& out, const Json& value) {
             _write_integer(out, value.get<std::uint64_t>());
             break;
         case Json::value_t::number_float:
-            _write_double(out, value.get<double>());
+            append_json_double(out, value.get<double>());
             break;
         case Json::value_t::boolean:
             out.append(value.get<bool>() ? "true" : "false");
@@ -773,6 +778,24 @@ std::string big_integer_text(const Json& value) {
 }
 
 void append_json_string(std::string& out, std::string_view text) { _write_string(out, text); }
+
+void append_json_double(std::string& out, double value) {
+    if (std::isnan(value)) {
+        out.append("NaN");
+        return;
+    }
+    if (std::isinf(value)) {
+        out.append(value > 0 ? "Infinity" : "-Infinity");
+        return;
+    }
+    const ShortestDigits shortest = _shortest_digits(value);
+    if (shortest.negative) out.push_back('-');
+    if (shortest.exponent >= -4 && shortest.exponent < 16) {
+        _write_fixed(out, shortest);
+    } else {
+        _write_scientific(out, shortest);
+    }
+}
 
 std::optional<Json> parse_json(std::string_view text) {
     try {
