@@ -3,6 +3,7 @@
 #include "loopback_http_server.h"
 #include "tessholm/analysis/item_analysis.h"
 #include "tessholm/text/text.h"
+#include "tessholm/text/utf8.h"
 #include "tessholm/net/web_address.h"
 
 #include <gtest/gtest.h>

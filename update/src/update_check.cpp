@@ -7,7 +7,7 @@
 #include "tessholm/store/config_lock.h"
 #include "tessholm/json/files.h"
 #include "tessholm/store/config.h"
-#include "tessholm/text/text.h"
+#include "tessholm/text/utf8.h"
 
 #include <algorithm>
 #include <exception>

@@ -2,10 +2,10 @@
 #include "tessholm/store/config.h"
 #include "tessholm/text/local_time.h"
 
+#include "tessholm/text/ascii.h"
 #include "tessholm/text/text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -22,8 +22,6 @@ constexpr std::string_view MISSING_VERSION_MESSAGE = "Die Online-Versionsdatei e
 // The latest date that can still be written with a four-digit year.
 constexpr Date LAST_WRITABLE_DATE{std::chrono::year{9999}, std::chrono::December, std::chrono::day{31}};
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-
 int digits_value(std::string_view digits) {
     int value = 0;
     for (char c : digits) value = value * 10 + (c - '0');
@@ -36,39 +34,15 @@ std::string url_or_product_url(std::string url) {
     return url.empty() ? std::string(PRODUCT_URL) : url;
 }
 
-// The shortest decimal form that reads back as the same double, laid out
-// like the classic float repr: plain notation for decimal exponents from -5
-// to 15 with at least one digit after the point, otherwise d.ddde+XX.
+// The shortest decimal form that reads back as the same double, as the JSON
+// writer writes it: fixed notation for decimal exponents from -4 to 15, always
+// with a digit after the point ("3.0", "0.0001"), otherwise d.ddde+XX ("1e-05",
+// "1e+16"). Only NaN and the infinities are spelt differently.
 std::string float_text(double value) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    const std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
-
-    // scientific is "[-]d[.ddd]e[+-]XX", the exponent with at least two digits.
-    const bool negative = scientific.front() == '-';
-    const std::size_t e = scientific.find('e');
-    std::string digits;
-    for (char c : scientific.substr(0, e))
-        if (is_ascii_digit(c)) digits += c;
-    int exponent = 0;
-    std::from_chars(scientific.data() + e + (scientific[e + 1] == '+' ? 2 : 1), scientific.data() + scientific.size(),
-                    exponent);
-
-    const int point = exponent + 1;  // digits before the decimal point
-    if (point > 16 || point < -3) return std::string(scientific);
-
-    std::string text = negative ? "-" : "";
-    const int count = static_cast<int>(digits.size());
-    if (point <= 0) {
-        text += "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
-    } else if (point < count) {
-        text += digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
-    } else {
-        text += digits + std::string(static_cast<std::size_t>(point - count), '0') + ".0";
-    }
+    std::string text;
+    append_json_double(text, value);
     return text;
 }
 

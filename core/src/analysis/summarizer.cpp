@@ -2,6 +2,7 @@
 // whole text, early sentences favoured, returned unchanged in text order.
 #include "tessholm/analysis/summarizer.h"
 #include "tessholm/text/text.h"
+#include "tessholm/text/utf8.h"
 #include "tessholm/text/term_walk.h"
 
 #include <algorithm>
@@ -40,7 +41,7 @@ std::vector<std::string_view> sentence_list(std::string_view normalized) {
 std::string_view first_code_points(std::string_view text, std::size_t count) {
     std::size_t pos = 0;
     for (std::size_t seen = 0; pos < text.size(); ++pos) {
-        const bool starts_code_point = (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80;
+        const bool starts_code_point = !is_utf8_continuation_byte(text[pos]);
         if (starts_code_point && seen++ == count) break;
     }
     return text.substr(0, pos);

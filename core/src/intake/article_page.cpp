@@ -3,6 +3,7 @@
 #include "tessholm/net/web_fetcher.h"
 #include "tessholm/intake/article_page.h"
 #include "tessholm/text/text.h"
+#include "tessholm/text/utf8.h"
 
 #include "article_text_parser.h"
 #include "tessholm/text/html_tokenizer.h"

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "tessholm/text/ascii.h"
+
 namespace tessholm {
 namespace {
 
@@ -51,15 +53,6 @@ struct DateFields {
     std::optional<std::int64_t> zone_offset_seconds;  // none: local time
 };
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 bool is_day_name(std::string_view word) {
     return std::any_of(DAY_NAMES.begin(), DAY_NAMES.end(),
                        [&](std::string_view name) { return equals_ignoring_ascii_case(word, name); });
@@ -77,7 +70,7 @@ std::optional<std::int64_t> unsigned_number(std::string_view text) {
     if (text.empty()) return std::nullopt;
     std::int64_t value = 0;
     for (char c : text) {
-        if (!is_digit(c)) return std::nullopt;
+        if (!is_ascii_digit(c)) return std::nullopt;
         value = std::min(value * 10 + (c - '0'), NUMBER_CAP);
     }
     return value;
@@ -123,23 +116,25 @@ std::optional<std::int64_t> zone_offset(std::string_view zone) {
     return *hhmm < 0 ? -offset : offset;
 }
 
-// Splits the words of a date into its fields, or nothing when they do not fit.
-std::optional<DateFields> read_fields(std::vector<std::string_view> words) {
-    if (words.empty()) return std::nullopt;
-    // The day name, also when the comma behind it has no blank after it ("Mon,06").
+// Drops the day name, also when the comma behind it has no blank after it ("Mon,06").
+void drop_day_name(std::vector<std::string_view>& words) {
     if (words[0].ends_with(',') || is_day_name(words[0])) {
         words.erase(words.begin());
     } else if (const std::size_t comma = words[0].rfind(','); comma != std::string_view::npos) {
         words[0].remove_prefix(comma + 1);
     }
-    // The obsolete form "06-Jan-25 10:00:00 GMT".
+}
+
+// Splits the obsolete form "06-Jan-25 10:00:00 GMT" into its words, and a
+// zone glued to the time ("08:30:00+0100") from it; without a zone the date
+// gets an empty one.
+void split_glued_words(std::vector<std::string_view>& words) {
     if (words.size() == 3) {
         const auto parts = split(words[0], '-', true);
         if (parts.size() == 3) {
             words = {parts[0], parts[1], parts[2], words[1], words[2]};
         }
     }
-    // A zone glued to the time ("08:30:00+0100"), else no zone at all.
     if (words.size() == 4) {
         const std::string_view time = words[3];
         std::size_t sign = time.find('+');
@@ -151,44 +146,57 @@ std::optional<DateFields> read_fields(std::vector<std::string_view> words) {
             words.push_back({});
         }
     }
+}
+
+// Hour, minute and second of "09:30:00", "09:30" or "09.30.00".
+std::optional<std::array<std::int64_t, 3>> clock_fields(std::string_view time) {
+    std::vector<std::string_view> clock = split(time, ':', true);
+    if (clock.size() == 1 && time.find('.') != std::string_view::npos) clock = split(time, '.', true);
+    if (clock.size() == 2) clock.push_back("0");
+    if (clock.size() != 3) return std::nullopt;
+    const auto hour = unsigned_number(clock[0]);
+    const auto minute = unsigned_number(clock[1]);
+    const auto second = unsigned_number(clock[2]);
+    if (!hour || !minute || !second) return std::nullopt;
+    return std::array<std::int64_t, 3>{*hour, *minute, *second};
+}
+
+// Splits the words of a date into its fields, or nothing when they do not fit.
+std::optional<DateFields> read_fields(std::vector<std::string_view> words) {
+    if (words.empty()) return std::nullopt;
+    drop_day_name(words);
+    split_glued_words(words);
     if (words.size() < 5) return std::nullopt;
 
     std::string_view day = words[0], month = words[1], year = words[2], time = words[3], zone = words[4];
     if (day.empty() || month.empty() || year.empty()) return std::nullopt;
-    DateFields fields;
-    auto number = month_number(month);
-    if (!number) {  // the month before the day
+    auto month_value = month_number(month);
+    if (!month_value) {  // the month before the day
         std::swap(day, month);
-        number = month_number(month);
-        if (!number) return std::nullopt;
+        month_value = month_number(month);
+        if (!month_value) return std::nullopt;
     }
-    fields.month = *number;
     drop_trailing_comma(day);
     if (const std::size_t colon = year.find(':'); colon != std::string_view::npos && colon > 0) {
         std::swap(year, time);  // the year after the time
     }
     drop_trailing_comma(year);
     if (year.empty()) return std::nullopt;
-    if (!is_digit(year.front())) std::swap(year, zone);
+    if (!is_ascii_digit(year.front())) std::swap(year, zone);
     drop_trailing_comma(time);
 
-    std::vector<std::string_view> clock = split(time, ':', true);
-    if (clock.size() == 1 && time.find('.') != std::string_view::npos) clock = split(time, '.', true);
-    if (clock.size() == 2) clock.push_back("0");
-    if (clock.size() != 3) return std::nullopt;
-
-    const auto year_number = unsigned_number(year);
-    const auto day_number = unsigned_number(day);
-    const auto hour = unsigned_number(clock[0]);
-    const auto minute = unsigned_number(clock[1]);
-    const auto second = unsigned_number(clock[2]);
-    if (!year_number || !day_number || !hour || !minute || !second) return std::nullopt;
-    fields.year = *year_number;
+    const auto clock = clock_fields(time);
+    const auto year_value = unsigned_number(year);
+    const auto day_value = unsigned_number(day);
+    if (!clock || !year_value || !day_value) return std::nullopt;
+    DateFields fields;
+    fields.year = *year_value;
     if (fields.year < 100) fields.year += fields.year > 68 ? 1900 : 2000;
-    fields.day = *day_number;
-    fields.hour = *hour;
-    fields.minute = *minute;
-    fields.second = *second;
+    fields.month = *month_value;
+    fields.day = *day_value;
+    fields.hour = (*clock)[0];
+    fields.minute = (*clock)[1];
+    fields.second = (*clock)[2];
     if (!zone.empty()) fields.zone_offset_seconds = zone_offset(zone);
     return fields;
 }

@@ -13,7 +13,9 @@
 #include <expat.h>
 
 #include "tessholm/intake/feed_parser.h"
+#include "tessholm/text/ascii.h"
 #include "tessholm/text/text.h"
+#include "tessholm/text/utf8.h"
 #include "xml_encoding.h"
 #include "xml_error_text.h"
 
@@ -46,14 +48,8 @@ constexpr std::array<RoleName, 16> ROLE_NAMES = {{
 std::string _local_name(std::string_view name) {
     const std::size_t separator = name.rfind(NAMESPACE_SEPARATOR);
     const std::string_view local = separator == std::string_view::npos ? name : name.substr(separator + 1);
-    if (std::any_of(local.begin(), local.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-        return to_lower(local);
-    }
-    std::string lowered(local);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lowered;
+    if (skip_ascii(local, 0) != local.size()) return to_lower(local);
+    return to_ascii_lower(local);
 }
 
 std::optional<FeedRole> role_of(std::string_view local_name) {
@@ -192,8 +188,7 @@ private:
         if (!rest.starts_with('&') || semicolon == std::string_view::npos || semicolon > 64) return std::nullopt;
         const std::string_view name = rest.substr(1, semicolon - 1);
         const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-                   c == '.' || c == ':';
+            return is_ascii_alphanumeric(c) || c == '_' || c == '-' || c == '.' || c == ':';
         });
         return plain ? std::optional(name) : std::nullopt;
     }

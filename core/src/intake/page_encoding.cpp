@@ -7,15 +7,12 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
+#include "tessholm/text/ascii.h"
 #include "tessholm/text/text.h"
 #include "tessholm/text/utf8.h"
 
 namespace tessholm {
 namespace {
-
-constexpr std::string_view REPLACEMENT_CHARACTER_UTF8 = "\xEF\xBF\xBD";
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::size_t find_ignoring_ascii_case(std::string_view text, std::string_view lower_case, std::size_t from) {
     for (std::size_t pos = from; pos + lower_case.size() <= text.size(); ++pos) {
@@ -42,55 +39,6 @@ std::size_t label_run_end(std::string_view text, std::size_t pos) {
 }
 
 bool is_quotation_mark(char c) { return c == '"' || c == '\''; }
-
-// The first position at or after `pos` that holds a non-ASCII byte.
-std::size_t skip_ascii(std::string_view bytes, std::size_t pos) {
-    constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
-    while (pos + 8 <= bytes.size()) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + pos, sizeof word);
-        if (word & HIGH_BITS) break;
-        pos += 8;
-    }
-    while (pos < bytes.size() && static_cast<unsigned char>(bytes[pos]) < 0x80) ++pos;
-    return pos;
-}
-
-struct Utf8Step {
-    std::size_t length;  // of the well-formed sequence, or of the maximal invalid subpart (at least 1)
-    bool well_formed;
-};
-
-// The sequence at bytes[pos], a non-ASCII byte. The bounds follow the
-// Unicode Standard's table of well-formed UTF-8 byte sequences; a sequence
-// breaks off at the first byte outside them, which then starts anew.
-Utf8Step utf8_step_at(std::string_view bytes, std::size_t pos) {
-    const auto lead = static_cast<unsigned char>(bytes[pos]);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;   // no overlong forms
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;   // no overlong forms
-        if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-    } else {
-        return {1, false};
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if (pos + i >= bytes.size()) return {i, false};
-        const auto next = static_cast<unsigned char>(bytes[pos + i]);
-        if (next < low || next > high) return {i, false};
-        low = 0x80;
-        high = 0xBF;
-    }
-    return {length, true};
-}
 
 // Every unmappable or malformed sequence becomes U+FFFD (ICU's own
 // substitution writes U+001A for some single-byte encodings).
@@ -141,12 +89,10 @@ std::string decode_with(UConverter* converter, std::string_view bytes) {
     utf8.reserve(utf16.size() + utf16.size() / 2);
     for (std::size_t i = 0; i < utf16.size(); ++i) {
         const char32_t unit = utf16[i];
-        const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
-                          utf16[i + 1] <= 0xDFFF;
-        if (pair) {
-            append_utf8(0x10000 + ((unit - 0xD800) << 10) + (utf16[i + 1] - 0xDC00), utf8);
+        if (is_high_surrogate(unit) && i + 1 < utf16.size() && is_low_surrogate(utf16[i + 1])) {
+            append_utf8(code_point_of_surrogates(unit, utf16[i + 1]), utf8);
             ++i;
-        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+        } else if (is_surrogate(unit)) {
             utf8.append(REPLACEMENT_CHARACTER_UTF8);  // a lone surrogate, as a UTF-16 label can yield
         } else {
             append_utf8(unit, utf8);
@@ -187,14 +133,16 @@ std::string decode_utf8_replacing_malformed(std::string_view bytes) {
     while (true) {
         pos = skip_ascii(bytes, pos);
         if (pos >= bytes.size()) break;
-        const Utf8Step step = utf8_step_at(bytes, pos);
-        if (!step.well_formed) {
-            if (copied == 0) repaired.reserve(bytes.size() + 64);
-            repaired.append(bytes.substr(copied, pos - copied));
-            repaired.append(REPLACEMENT_CHARACTER_UTF8);
-            copied = pos + step.length;
+        const Utf8Sequence sequence = decode_utf8_at(bytes, pos);
+        if (sequence.length != 0) {
+            pos += sequence.length;
+            continue;
         }
-        pos += step.length;
+        if (copied == 0) repaired.reserve(bytes.size() + 64);
+        repaired.append(bytes.substr(copied, pos - copied));
+        repaired.append(REPLACEMENT_CHARACTER_UTF8);
+        pos += sequence.malformed_length;
+        copied = pos;
     }
     if (copied == 0) return std::string(bytes);
     repaired.append(bytes.substr(copied));

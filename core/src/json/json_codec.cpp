@@ -11,6 +11,9 @@
 // buffer; the store of ~15 MB is parsed and written many times per session.
 #include "tessholm/json/json.h"
 
+#include "tessholm/text/ascii.h"
+#include "tessholm/text/utf8.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -36,61 +39,10 @@ using ArrayItems = Json::array_t;
 // ---------------------------------------------------------------------------
 // UTF-8
 
-// Length of the well-formed UTF-8 sequence that starts at p (whose first
-// byte is >= 0x80), or the negated length of its maximal invalid subpart
-// (at least 1), by the rules of Unicode's table 3-7: no overlong forms, no
-// surrogates, nothing above U+10FFFF.
-inline int _utf8_sequence(const unsigned char* p, const unsigned char* end) {
-    const unsigned char lead = p[0];
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    int length = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return -1;
-    }
-    const auto available = end - p;
-    for (int i = 1; i < length; ++i) {
-        if (i >= available) return -i;
-        const unsigned char c = p[i];
-        const unsigned char lo = i == 1 ? low : 0x80;
-        const unsigned char hi = i == 1 ? high : 0xBF;
-        if (c < lo || c > hi) return -i;
-    }
-    return length;
+// The UTF-8 sequence at p, a byte >= 0x80.
+inline Utf8Sequence _utf8_at(const unsigned char* p, const unsigned char* end) {
+    return decode_utf8_at(std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)), 0);
 }
-
-inline void _append_utf8(std::string& out, std::uint32_t code_point) {
-    if (code_point < 0x80) {
-        out.push_back(static_cast<char>(code_point));
-    } else if (code_point < 0x800) {
-        const char bytes[2] = {static_cast<char>(0xC0 | (code_point >> 6)),
-                               static_cast<char>(0x80 | (code_point & 0x3F))};
-        out.append(bytes, 2);
-    } else if (code_point < 0x10000) {
-        const char bytes[3] = {static_cast<char>(0xE0 | (code_point >> 12)),
-                               static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)),
-                               static_cast<char>(0x80 | (code_point & 0x3F))};
-        out.append(bytes, 3);
-    } else {
-        const char bytes[4] = {static_cast<char>(0xF0 | (code_point >> 18)),
-                               static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)),
-                               static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)),
-                               static_cast<char>(0x80 | (code_point & 0x3F))};
-        out.append(bytes, 4);
-    }
-}
-
-constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";
 
 // Byte classes for the string scanners: 0 is a byte that is copied as it is.
 // Reader: 1 = quotation mark, 2 = backslash, 3 = control character, 4 = non-ASCII.
@@ -343,7 +295,7 @@ private:
                 out = std::numeric_limits<double>::infinity();
                 return true;
             default:
-                if (c == '-' || (c >= '0' && c <= '9')) return read_number(out);
+                if (c == '-' || is_ascii_digit(c)) return read_number(out);
                 return false;
         }
     }
@@ -381,8 +333,8 @@ private:
                 case 2:
                     return true;
                 case 4: {
-                    const int length = _utf8_sequence(p, end_);
-                    if (length < 0) return false;
+                    const std::size_t length = _utf8_at(p, end_).length;
+                    if (length == 0) return false;
                     p += length;
                     break;
                 }
@@ -392,18 +344,11 @@ private:
         }
     }
 
-    static int hex_value(unsigned char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    }
-
     bool read_hex4(std::uint32_t& value) {
         if (end_ - p_ < 4) return false;
         value = 0;
         for (int i = 0; i < 4; ++i) {
-            const int digit = hex_value(p_[i]);
+            const int digit = hex_digit_value(p_[i]);
             if (digit < 0) return false;
             value = (value << 4) | static_cast<std::uint32_t>(digit);
         }
@@ -427,9 +372,9 @@ private:
                     if (!read_escape(out)) return false;
                     break;
                 case 4: {
-                    const int length = _utf8_sequence(p_, end_);
-                    if (length < 0) return false;
-                    out.append(reinterpret_cast<const char*>(p_), static_cast<std::size_t>(length));
+                    const std::size_t length = _utf8_at(p_, end_).length;
+                    if (length == 0) return false;
+                    out.append(reinterpret_cast<const char*>(p_), length);
                     p_ += length;
                     break;
                 }
@@ -457,31 +402,38 @@ private:
         }
         std::uint32_t unit = 0;
         if (!read_hex4(unit)) return false;
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
+        if (is_high_surrogate(unit)) {
             // A high surrogate: combined with an escaped low surrogate right after it.
             if (end_ - p_ >= 6 && p_[0] == '\\' && p_[1] == 'u') {
                 const unsigned char* mark = p_;
                 p_ += 2;
                 std::uint32_t low = 0;
                 if (!read_hex4(low)) return false;
-                if (low >= 0xDC00 && low <= 0xDFFF) {
-                    _append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                if (is_low_surrogate(low)) {
+                    append_utf8(code_point_of_surrogates(unit, low), out);
                     return true;
                 }
                 p_ = mark;  // the next escape is read on its own
             }
-            out.append(REPLACEMENT_CHARACTER);
+            out.append(REPLACEMENT_CHARACTER_UTF8);
             return true;
         }
-        if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            out.append(REPLACEMENT_CHARACTER);  // a low surrogate without its high one
+        if (is_low_surrogate(unit)) {
+            out.append(REPLACEMENT_CHARACTER_UTF8);  // a low surrogate without its high one
             return true;
         }
-        _append_utf8(out, unit);
+        append_utf8(unit, out);
         return true;
     }
 
-    static bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+    // Where the parts of a number literal lie in the input.
+    struct NumberParts {
+        const unsigned char* integer_start = nullptr;
+        const unsigned char* integer_end = nullptr;
+        const unsigned char* exponent_digits = nullptr;  // null: no exponent
+        bool exponent_negative = false;
+        bool is_float = false;  // with a fraction or an exponent
+    };
 
     // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)? or -Infinity.
     bool read_number(Json& out) {
@@ -492,55 +444,74 @@ private:
             out = -std::numeric_limits<double>::infinity();
             return true;
         }
-        if (p_ == end_ || !is_digit(*p_)) return false;
-        const unsigned char* integer_start = p_;
+        NumberParts parts;
+        if (!scan_number(parts)) return false;
+        const std::string_view text(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p_ - start));
+        if (!parts.is_float) {
+            read_integer(text, negative, out);
+            return true;
+        }
+        return read_double(text, parts, negative, out);
+    }
+
+    // Skips a run of digits; false when there is none.
+    bool skip_digits() {
+        const unsigned char* start = p_;
+        while (p_ < end_ && is_ascii_digit(*p_)) ++p_;
+        return p_ != start;
+    }
+
+    // The literal after its sign, up to its end; false when it is malformed.
+    bool scan_number(NumberParts& parts) {
+        if (p_ == end_ || !is_ascii_digit(*p_)) return false;
+        parts.integer_start = p_;
         if (*p_ == '0') {
             ++p_;
         } else {
-            while (p_ < end_ && is_digit(*p_)) ++p_;
+            skip_digits();
         }
-        const unsigned char* integer_end = p_;
-        bool is_float = false;
-        if (p_ < end_ && *p_ == '.') {
-            ++p_;
-            if (p_ == end_ || !is_digit(*p_)) return false;
-            while (p_ < end_ && is_digit(*p_)) ++p_;
-            is_float = true;
+        parts.integer_end = p_;
+        if (take('.')) {
+            if (!skip_digits()) return false;
+            parts.is_float = true;
         }
-        bool exponent_negative = false;
-        const unsigned char* exponent_digits = nullptr;
         if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
             ++p_;
-            if (p_ < end_ && (*p_ == '+' || *p_ == '-')) exponent_negative = *p_++ == '-';
-            if (p_ == end_ || !is_digit(*p_)) return false;
-            exponent_digits = p_;
-            while (p_ < end_ && is_digit(*p_)) ++p_;
-            is_float = true;
+            if (p_ < end_ && (*p_ == '+' || *p_ == '-')) parts.exponent_negative = *p_++ == '-';
+            parts.exponent_digits = p_;
+            if (!skip_digits()) return false;
+            parts.is_float = true;
         }
-        const char* first = reinterpret_cast<const char*>(start);
-        const char* last = reinterpret_cast<const char*>(p_);
-        if (!is_float) {
-            std::int64_t signed_value = 0;
-            auto [ptr, error] = std::from_chars(first, last, signed_value);
-            if (error == std::errc() && ptr == last) {
-                out = signed_value;
-                return true;
-            }
-            if (!negative) {
-                std::uint64_t unsigned_value = 0;
-                auto [uptr, uerror] = std::from_chars(first, last, unsigned_value);
-                if (uerror == std::errc() && uptr == last) {
-                    out = unsigned_value;
-                    return true;
-                }
-            }
-            out = make_big_integer(std::string_view(first, static_cast<std::size_t>(last - first)));
-            return true;
+        return true;
+    }
+
+    // An integer literal: int64 when it fits, else uint64, else a big integer.
+    static void read_integer(std::string_view text, bool negative, Json& out) {
+        const char* first = text.data();
+        const char* last = first + text.size();
+        std::int64_t signed_value = 0;
+        auto [ptr, error] = std::from_chars(first, last, signed_value);
+        if (error == std::errc() && ptr == last) {
+            out = signed_value;
+            return;
         }
+        if (!negative) {
+            std::uint64_t unsigned_value = 0;
+            auto [uptr, uerror] = std::from_chars(first, last, unsigned_value);
+            if (uerror == std::errc() && uptr == last) {
+                out = unsigned_value;
+                return;
+            }
+        }
+        out = make_big_integer(text);
+    }
+
+    bool read_double(std::string_view text, const NumberParts& parts, bool negative, Json& out) const {
+        const char* last = text.data() + text.size();
         double value = 0.0;
-        auto [ptr, error] = std::from_chars(first, last, value);
+        auto [ptr, error] = std::from_chars(text.data(), last, value);
         if (error == std::errc::result_out_of_range) {
-            value = out_of_range_value(integer_start, integer_end, exponent_digits, exponent_negative, negative);
+            value = out_of_range_value(parts, negative);
         } else if (error != std::errc() || ptr != last) {
             return false;
         }
@@ -550,31 +521,31 @@ private:
 
     // The value of a literal that lies beyond double's range: infinity when
     // its magnitude is too large, zero when it is too small, with its sign.
-    double out_of_range_value(const unsigned char* integer_start, const unsigned char* integer_end,
-                              const unsigned char* exponent_digits, bool exponent_negative, bool negative) const {
+    // The literal ends at p_.
+    double out_of_range_value(const NumberParts& parts, bool negative) const {
         // Decimal exponent of the first significant digit, saturated.
         constexpr std::int64_t saturation = 1'000'000'000;
         std::int64_t exponent = 0;
-        if (exponent_digits != nullptr) {
-            for (const unsigned char* q = exponent_digits; q < p_ && is_digit(*q); ++q) {
+        if (parts.exponent_digits != nullptr) {
+            for (const unsigned char* q = parts.exponent_digits; q < p_ && is_ascii_digit(*q); ++q) {
                 exponent = exponent * 10 + (*q - '0');
                 if (exponent > saturation) exponent = saturation;
             }
-            if (exponent_negative) exponent = -exponent;
+            if (parts.exponent_negative) exponent = -exponent;
         }
         std::int64_t position = 0;
         bool found = false;
-        const unsigned char* q = integer_start;
-        for (; q < integer_end; ++q) {
+        const unsigned char* q = parts.integer_start;
+        for (; q < parts.integer_end; ++q) {
             if (*q != '0') {
-                position = (integer_end - q) - 1;
+                position = (parts.integer_end - q) - 1;
                 found = true;
                 break;
             }
         }
-        if (!found && integer_end < p_ && *integer_end == '.') {
+        if (!found && parts.integer_end < p_ && *parts.integer_end == '.') {
             std::int64_t index = 0;
-            for (q = integer_end + 1; q < p_ && is_digit(*q); ++q, ++index) {
+            for (q = parts.integer_end + 1; q < p_ && is_ascii_digit(*q); ++q, ++index) {
                 if (*q != '0') {
                     position = -(index + 1);
                     found = true;
@@ -597,7 +568,7 @@ bool _is_integer_text(std::string_view text) {
     if (i == text.size()) return false;
     if (text[i] == '0') return i + 1 == text.size();
     for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
+        if (!is_ascii_digit(text[i])) return false;
     }
     return true;
 }
@@ -642,13 +613,13 @@ void _write_string(std::string& out, std::string_view text) {
                 // Non-ASCII: copied when well-formed; a malformed sequence
                 // (only possible in a value built in memory) becomes U+FFFD,
                 // so that the file written can always be read back.
-                const int length = _utf8_sequence(p, end);
-                if (length > 0) {
-                    out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(length));
-                    p += length;
+                const Utf8Sequence sequence = _utf8_at(p, end);
+                if (sequence.length > 0) {
+                    out.append(reinterpret_cast<const char*>(p), sequence.length);
+                    p += sequence.length;
                 } else {
-                    out.append(REPLACEMENT_CHARACTER);
-                    p += -length;
+                    out.append(REPLACEMENT_CHARACTER_UTF8);
+                    p += sequence.malformed_length;
                 }
             }
         }
@@ -656,66 +627,71 @@ void _write_string(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
-// The shortest text that reads back as the same double, in the form of the
-// classic float repr: fixed notation for decimal exponents -4 to 15 (always
-// with a fraction, "20.0"), otherwise d.ddde+XX with at least two exponent digits.
-void _write_double(std::string& out, double value) {
-    if (std::isnan(value)) {
-        out.append("NaN");
-        return;
-    }
-    if (std::isinf(value)) {
-        out.append(value > 0 ? "Infinity" : "-Infinity");
-        return;
-    }
+// The shortest decimal digits that read back as a finite double.
+struct ShortestDigits {
+    bool negative = false;
+    char digits[32] = {};
+    int count = 0;
+    int exponent = 0;  // decimal exponent of the first digit: d.ddd times ten to it
+};
+
+ShortestDigits _shortest_digits(double value) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     const char* p = buffer;
     const char* end = result.ptr;
+    ShortestDigits shortest;
     if (p < end && *p == '-') {
-        out.push_back('-');
+        shortest.negative = true;
         ++p;
     }
-    char digits[32];
-    int digit_count = 0;
     while (p < end && *p != 'e') {
-        if (*p != '.' && digit_count < static_cast<int>(sizeof digits)) digits[digit_count++] = *p;
+        if (*p != '.' && shortest.count < static_cast<int>(sizeof shortest.digits)) {
+            shortest.digits[shortest.count++] = *p;
+        }
         ++p;
     }
-    int exponent = 0;
     if (p < end) {
         ++p;  // 'e'
         const char* exponent_start = p;
         if (*exponent_start == '+') ++exponent_start;
-        (void)std::from_chars(exponent_start, end, exponent);
+        (void)std::from_chars(exponent_start, end, shortest.exponent);
     }
-    if (exponent >= -4 && exponent < 16) {
-        if (exponent >= 0) {
-            const int integer_digits = exponent + 1;
-            if (digit_count <= integer_digits) {
-                out.append(digits, static_cast<std::size_t>(digit_count));
-                out.append(static_cast<std::size_t>(integer_digits - digit_count), '0');
-                out.append(".0", 2);
-            } else {
-                out.append(digits, static_cast<std::size_t>(integer_digits));
-                out.push_back('.');
-                out.append(digits + integer_digits, static_cast<std::size_t>(digit_count - integer_digits));
-            }
-        } else {
-            out.append("0.", 2);
-            out.append(static_cast<std::size_t>(-exponent - 1), '0');
-            out.append(digits, static_cast<std::size_t>(digit_count));
-        }
+    return shortest;
+}
+
+// "20.0", "0.0001", "123.45": always with a fraction.
+void _write_fixed(std::string& out, const ShortestDigits& shortest) {
+    const char* digits = shortest.digits;
+    const int count = shortest.count;
+    if (shortest.exponent < 0) {
+        out.append("0.", 2);
+        out.append(static_cast<std::size_t>(-shortest.exponent - 1), '0');
+        out.append(digits, static_cast<std::size_t>(count));
         return;
     }
-    out.push_back(digits[0]);
-    if (digit_count > 1) {
+    const int integer_digits = shortest.exponent + 1;
+    if (count <= integer_digits) {
+        out.append(digits, static_cast<std::size_t>(count));
+        out.append(static_cast<std::size_t>(integer_digits - count), '0');
+        out.append(".0", 2);
+    } else {
+        out.append(digits, static_cast<std::size_t>(integer_digits));
         out.push_back('.');
-        out.append(digits + 1, static_cast<std::size_t>(digit_count - 1));
+        out.append(digits + integer_digits, static_cast<std::size_t>(count - integer_digits));
+    }
+}
+
+// "1e-05", "1.5e+16", "2e+308": at least two exponent digits.
+void _write_scientific(std::string& out, const ShortestDigits& shortest) {
+    out.push_back(shortest.digits[0]);
+    if (shortest.count > 1) {
+        out.push_back('.');
+        out.append(shortest.digits + 1, static_cast<std::size_t>(shortest.count - 1));
     }
     out.push_back('e');
-    out.push_back(exponent < 0 ? '-' : '+');
-    const int magnitude = exponent < 0 ? -exponent : exponent;
+    out.push_back(shortest.exponent < 0 ? '-' : '+');
+    const int magnitude = shortest.exponent < 0 ? -shortest.exponent : shortest.exponent;
     if (magnitude < 10) out.push_back('0');
     char exponent_text[8];
     const auto exponent_result = std::to_chars(exponent_text, exponent_text + sizeof exponent_text, magnitude);
@@ -742,7 +718,7 @@ void _write_leaf(std::string& out, const Json& value) {
             _write_integer(out, value.get<std::uint64_t>());
             break;
         case Json::value_t::number_float:
-            _write_double(out, value.get<double>());
+            append_json_double(out, value.get<double>());
             break;
         case Json::value_t::boolean:
             out.append(value.get<bool>() ? "true" : "false");
@@ -802,6 +778,24 @@ std::string big_integer_text(const Json& value) {
 }
 
 void append_json_string(std::string& out, std::string_view text) { _write_string(out, text); }
+
+void append_json_double(std::string& out, double value) {
+    if (std::isnan(value)) {
+        out.append("NaN");
+        return;
+    }
+    if (std::isinf(value)) {
+        out.append(value > 0 ? "Infinity" : "-Infinity");
+        return;
+    }
+    const ShortestDigits shortest = _shortest_digits(value);
+    if (shortest.negative) out.push_back('-');
+    if (shortest.exponent >= -4 && shortest.exponent < 16) {
+        _write_fixed(out, shortest);
+    } else {
+        _write_scientific(out, shortest);
+    }
+}
 
 std::optional<Json> parse_json(std::string_view text) {
     try {

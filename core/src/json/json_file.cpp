@@ -1,7 +1,7 @@
 // Reading and writing whole JSON files.
 #include "tessholm/json/json_file.h"
 #include "tessholm/json/files.h"
-#include "tessholm/text/text.h"
+#include "tessholm/text/utf8.h"
 
 namespace tessholm {
 namespace fs = std::filesystem;

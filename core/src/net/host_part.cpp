@@ -6,26 +6,17 @@
 #include <optional>
 #include <vector>
 
+#include "tessholm/text/ascii.h"
+#include "uri_reference.h"
+
 namespace tessholm {
 namespace {
-
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-bool is_scheme(std::string_view text) {
-    if (text.empty() || !is_ascii_letter(text.front())) return false;
-    for (char c : text) {
-        if (!is_ascii_letter(c) && !is_digit(c) && c != '+' && c != '-' && c != '.') return false;
-    }
-    return true;
-}
 
 // The network location: what follows "//" after the scheme (or at the very
 // start), up to "/", "?" or "#"; nothing when there is no such "//".
 std::optional<std::string_view> network_location(std::string_view url) {
     const std::size_t colon = url.find(':');
-    if (colon != std::string_view::npos && is_scheme(url.substr(0, colon))) url.remove_prefix(colon + 1);
+    if (colon != std::string_view::npos && is_valid_uri_scheme(url.substr(0, colon))) url.remove_prefix(colon + 1);
     if (!url.starts_with("//")) return std::nullopt;
     url.remove_prefix(2);
     return url.substr(0, url.find_first_of("/?#"));
@@ -49,7 +40,7 @@ bool is_ipv4_address(std::string_view text) {
         if (number.empty() || number.size() > 3 || (number.size() > 1 && number.front() == '0')) return false;
         int value = 0;
         for (char c : number) {
-            if (!is_digit(c)) return false;
+            if (!is_ascii_digit(c)) return false;
             value = value * 10 + (c - '0');
         }
         if (value > 255) return false;
@@ -83,7 +74,7 @@ bool is_ipv6_address(std::string_view text) {
             }
             if (group.empty() || group.size() > 4) return false;
             for (char c : group) {
-                if (!is_hex_digit(c)) return false;
+                if (!is_ascii_hex_digit(c)) return false;
             }
             ++group_count;
         }

@@ -3,26 +3,21 @@
 
 #include "tessholm/net/web_address.h"
 
+#include "tessholm/text/ascii.h"
 #include "tessholm/text/text.h"
+#include "uri_reference.h"
 
 namespace tessholm {
 namespace {
-
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool is_scheme_character(char c) {
-    return is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-}
 
 // Length of the scheme at the start of the address (without ":"), or 0 when
 // the text before the first ":" is no scheme.
 std::size_t scheme_length(std::string_view address) {
     const std::size_t colon = address.find(':');
-    if (colon == std::string_view::npos || colon == 0 || !is_ascii_letter(address.front())) {
+    if (colon == std::string_view::npos || !is_valid_uri_scheme(address.substr(0, colon))) {
         return 0;
     }
-    const std::string_view scheme = address.substr(0, colon);
-    return std::all_of(scheme.begin(), scheme.end(), is_scheme_character) ? colon : 0;
+    return colon;
 }
 
 // Schemes whose last path segment may carry ";parameters" (the empty scheme
@@ -38,9 +33,7 @@ bool carries_path_parameters(std::string_view lower_case_scheme) {
 std::string without_fragment(std::string_view address) {
     address = address.substr(0, address.find('#'));
 
-    std::string scheme(address.substr(0, scheme_length(address)));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    const std::string scheme = to_ascii_lower(address.substr(0, scheme_length(address)));
     std::string_view rest = scheme.empty() ? address : address.substr(scheme.size() + 1);
 
     std::string_view network_location;

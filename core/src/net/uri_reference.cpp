@@ -2,25 +2,11 @@
 
 #include <algorithm>
 
+#include "tessholm/text/ascii.h"
+
 namespace tessholm {
 
 namespace {
-
-bool is_ascii_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool is_valid_scheme(std::string_view text) {
-    if (text.empty() || !is_ascii_letter(text.front())) {
-        return false;
-    }
-    for (char c : text) {
-        if (!is_ascii_letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool starts_with(const std::string& text, std::string_view prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -76,12 +62,24 @@ std::string merge_paths(const UriReference& base, std::string_view reference_pat
 
 }  // namespace
 
+bool is_valid_uri_scheme(std::string_view text) {
+    if (text.empty() || !is_ascii_letter(text.front())) {
+        return false;
+    }
+    for (char c : text) {
+        if (!is_ascii_alphanumeric(c) && c != '+' && c != '-' && c != '.') {
+            return false;
+        }
+    }
+    return true;
+}
+
 UriReference split_uri_reference(std::string_view text) {
     UriReference parts;
     std::size_t pos = 0;
     const std::size_t scheme_end = text.find_first_of(":/?#");
     if (scheme_end != std::string_view::npos && text[scheme_end] == ':' &&
-        is_valid_scheme(text.substr(0, scheme_end))) {
+        is_valid_uri_scheme(text.substr(0, scheme_end))) {
         parts.scheme = std::string(text.substr(0, scheme_end));
         pos = scheme_end + 1;
     }

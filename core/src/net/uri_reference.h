@@ -19,6 +19,9 @@ struct UriReference {
     std::optional<std::string> fragment;
 };
 
+// A letter, then letters, digits, "+", "-" and ".".
+bool is_valid_uri_scheme(std::string_view text);
+
 UriReference split_uri_reference(std::string_view text);
 std::string compose_uri(const UriReference& parts);
 

@@ -5,6 +5,8 @@
 #include "tessholm/net/web_fetcher.h"
 
 #include "tessholm/net/curl_exchange.h"
+#include "tessholm/text/ascii.h"
+#include "tessholm/text/utf8.h"
 #include "uri_reference.h"
 
 #include <algorithm>
@@ -26,13 +28,6 @@ bool is_success(long status) {
 
 bool is_redirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
 }
 
 // Fails unless the address can be sent exactly as it is.
@@ -62,12 +57,7 @@ std::string readable_reason(std::string_view raw_reason) {
     std::string reason;
     for (char c : raw_reason) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0xA0) {
-            reason += static_cast<char>(0xC0 | (byte >> 6));
-            reason += static_cast<char>(0x80 | (byte & 0x3F));
-        } else if (byte >= 0x20 && byte != 0x7F) {
-            reason += c;
-        }
+        if (byte >= 0xA0 || (byte >= 0x20 && byte < 0x7F)) append_utf8(byte, reason);
     }
     return reason;
 }

@@ -7,6 +7,7 @@
 #include "tessholm/json/files.h"
 #include "tessholm/reports/reports.h"
 #include "tessholm/reports/detail.h"
+#include "tessholm/text/ascii.h"
 
 namespace tessholm {
 namespace {
@@ -36,9 +37,8 @@ std::string escape(std::string_view text) {
 bool is_web_address(std::string_view address) {
     const auto colon = address.find(':');
     if (colon == std::string_view::npos) return false;
-    std::string scheme(address.substr(0, colon));
-    for (char& c : scheme) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    return scheme == "http" || scheme == "https";
+    const std::string_view scheme = address.substr(0, colon);
+    return equals_ignoring_ascii_case(scheme, "http") || equals_ignoring_ascii_case(scheme, "https");
 }
 
 // A link to the address, or, for any address but http and https, the text

@@ -12,31 +12,51 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class MemberType { text, integer, text_list, boolean };
+enum class FieldKind { text, integer, text_list, boolean };
 
-struct Member {
+// One member of a stored record and the field of ArticleRecord it holds; the
+// pointer of the field's kind is set, the others are null.
+struct RecordField {
     const char* name;
-    MemberType type;
+    FieldKind kind;
+    std::string ArticleRecord::*text = nullptr;
+    std::int64_t ArticleRecord::*integer = nullptr;
+    std::vector<std::string> ArticleRecord::*text_list = nullptr;
+    bool ArticleRecord::*boolean = nullptr;
 };
 
-// The sixteen members of a stored record, in field order.
-constexpr std::array<Member, 16> RECORD_MEMBERS = {{
-    {"record_id", MemberType::text},
-    {"title", MemberType::text},
-    {"url", MemberType::text},
-    {"final_url", MemberType::text},
-    {"source", MemberType::text},
-    {"published", MemberType::text},
-    {"fetched_at", MemberType::text},
-    {"relevance_score", MemberType::integer},
-    {"relevance_label", MemberType::text},
-    {"categories", MemberType::text_list},
-    {"source_assessment", MemberType::text},
-    {"summary", MemberType::text},
-    {"key_points", MemberType::text_list},
-    {"matched_keywords", MemberType::text_list},
-    {"content_available", MemberType::boolean},
-    {"error", MemberType::text},
+constexpr RecordField text_field(const char* name, std::string ArticleRecord::*field) {
+    return {name, FieldKind::text, field, nullptr, nullptr, nullptr};
+}
+constexpr RecordField integer_field(const char* name, std::int64_t ArticleRecord::*field) {
+    return {name, FieldKind::integer, nullptr, field, nullptr, nullptr};
+}
+constexpr RecordField text_list_field(const char* name, std::vector<std::string> ArticleRecord::*field) {
+    return {name, FieldKind::text_list, nullptr, nullptr, field, nullptr};
+}
+constexpr RecordField boolean_field(const char* name, bool ArticleRecord::*field) {
+    return {name, FieldKind::boolean, nullptr, nullptr, nullptr, field};
+}
+
+// The sixteen members of a stored record, in field order: what reading,
+// checking and both writers walk.
+constexpr std::array<RecordField, 16> RECORD_FIELDS = {{
+    text_field("record_id", &ArticleRecord::record_id),
+    text_field("title", &ArticleRecord::title),
+    text_field("url", &ArticleRecord::url),
+    text_field("final_url", &ArticleRecord::final_url),
+    text_field("source", &ArticleRecord::source),
+    text_field("published", &ArticleRecord::published),
+    text_field("fetched_at", &ArticleRecord::fetched_at),
+    integer_field("relevance_score", &ArticleRecord::relevance_score),
+    text_field("relevance_label", &ArticleRecord::relevance_label),
+    text_list_field("categories", &ArticleRecord::categories),
+    text_field("source_assessment", &ArticleRecord::source_assessment),
+    text_field("summary", &ArticleRecord::summary),
+    text_list_field("key_points", &ArticleRecord::key_points),
+    text_list_field("matched_keywords", &ArticleRecord::matched_keywords),
+    boolean_field("content_available", &ArticleRecord::content_available),
+    text_field("error", &ArticleRecord::error),
 }};
 
 bool fits_int64(const Json& value) {
@@ -45,12 +65,12 @@ bool fits_int64(const Json& value) {
     return value.is_number_integer();
 }
 
-bool has_type(const Json& value, MemberType type) {
-    switch (type) {
-        case MemberType::text: return value.is_string();
-        case MemberType::integer: return fits_int64(value);
-        case MemberType::boolean: return value.is_boolean();
-        case MemberType::text_list:
+bool has_kind(const Json& value, FieldKind kind) {
+    switch (kind) {
+        case FieldKind::text: return value.is_string();
+        case FieldKind::integer: return fits_int64(value);
+        case FieldKind::boolean: return value.is_boolean();
+        case FieldKind::text_list:
             if (!value.is_array()) return false;
             for (const auto& element : value)
                 if (!element.is_string()) return false;
@@ -60,19 +80,16 @@ bool has_type(const Json& value, MemberType type) {
 }
 
 bool is_usable_record(const Json& value) {
-    if (!value.is_object() || value.size() != RECORD_MEMBERS.size()) return false;
-    for (const auto& member : RECORD_MEMBERS) {
-        auto found = value.find(member.name);
-        if (found == value.end() || !has_type(*found, member.type)) return false;
+    if (!value.is_object() || value.size() != RECORD_FIELDS.size()) return false;
+    for (const auto& field : RECORD_FIELDS) {
+        auto found = value.find(field.name);
+        if (found == value.end() || !has_kind(*found, field.kind)) return false;
     }
     return true;
 }
 
-std::string take_text(Json& object, const char* name) { return std::move(object[name].get_ref<std::string&>()); }
-
-std::vector<std::string> take_list(Json& object, const char* name) {
+std::vector<std::string> take_list(Json& array) {
     std::vector<std::string> list;
-    auto& array = object[name];
     list.reserve(array.size());
     for (auto& element : array) list.push_back(std::move(element.get_ref<std::string&>()));
     return list;
@@ -81,21 +98,15 @@ std::vector<std::string> take_list(Json& object, const char* name) {
 // Builds a record from a usable element, moving its texts out of it.
 ArticleRecord take_record(Json& object) {
     ArticleRecord record;
-    record.record_id = take_text(object, "record_id");
-    record.title = take_text(object, "title");
-    record.url = take_text(object, "url");
-    record.final_url = take_text(object, "final_url");
-    record.source = take_text(object, "source");
-    record.published = take_text(object, "published");
-    record.fetched_at = take_text(object, "fetched_at");
-    record.relevance_score = object["relevance_score"].get<std::int64_t>();
-    record.relevance_label = take_text(object, "relevance_label");
-    record.source_assessment = take_text(object, "source_assessment");
-    record.summary = take_text(object, "summary");
-    record.key_points = take_list(object, "key_points");
-    record.matched_keywords = take_list(object, "matched_keywords");
-    record.content_available = object["content_available"].get<bool>();
-    record.error = take_text(object, "error");
+    for (const auto& field : RECORD_FIELDS) {
+        Json& value = object[field.name];
+        switch (field.kind) {
+            case FieldKind::text: record.*field.text = std::move(value.get_ref<std::string&>()); break;
+            case FieldKind::integer: record.*field.integer = value.get<std::int64_t>(); break;
+            case FieldKind::text_list: record.*field.text_list = take_list(value); break;
+            case FieldKind::boolean: record.*field.boolean = value.get<bool>(); break;
+        }
+    }
     // Stored categories are not trusted: they follow the current category table.
     record.categories = classify_categories(record.title + " " + record.summary);
     return record;
@@ -121,20 +132,27 @@ public:
     }
 
 private:
-    void key(const char* name) {
-        out_ += "    \"";
-        out_ += name;
-        out_ += "\": ";
+    void write_record(const ArticleRecord& record) {
+        out_ += "  {\n";
+        for (std::size_t i = 0; i < RECORD_FIELDS.size(); ++i) {
+            const RecordField& field = RECORD_FIELDS[i];
+            out_ += "    \"";
+            out_ += field.name;
+            out_ += "\": ";
+            switch (field.kind) {
+                case FieldKind::text: append_json_string(out_, record.*field.text); break;
+                case FieldKind::integer: out_ += std::to_string(record.*field.integer); break;
+                case FieldKind::text_list: list(record.*field.text_list); break;
+                case FieldKind::boolean: out_ += record.*field.boolean ? "true" : "false"; break;
+            }
+            out_ += i + 1 < RECORD_FIELDS.size() ? ",\n" : "\n";
+        }
+        out_ += "  }";
     }
-    void text(const char* name, const std::string& value, bool last = false) {
-        key(name);
-        append_json_string(out_, value);
-        out_ += last ? "\n" : ",\n";
-    }
-    void list(const char* name, const std::vector<std::string>& values) {
-        key(name);
+
+    void list(const std::vector<std::string>& values) {
         if (values.empty()) {
-            out_ += "[],\n";
+            out_ += "[]";
             return;
         }
         out_ += "[\n";
@@ -143,29 +161,7 @@ private:
             append_json_string(out_, values[i]);
             out_ += i + 1 < values.size() ? ",\n" : "\n";
         }
-        out_ += "    ],\n";
-    }
-    void write_record(const ArticleRecord& record) {
-        out_ += "  {\n";
-        text("record_id", record.record_id);
-        text("title", record.title);
-        text("url", record.url);
-        text("final_url", record.final_url);
-        text("source", record.source);
-        text("published", record.published);
-        text("fetched_at", record.fetched_at);
-        key("relevance_score");
-        out_ += std::to_string(record.relevance_score) + ",\n";
-        text("relevance_label", record.relevance_label);
-        list("categories", record.categories);
-        text("source_assessment", record.source_assessment);
-        text("summary", record.summary);
-        list("key_points", record.key_points);
-        list("matched_keywords", record.matched_keywords);
-        key("content_available");
-        out_ += record.content_available ? "true,\n" : "false,\n";
-        text("error", record.error, true);
-        out_ += "  }";
+        out_ += "    ]";
     }
 
     std::string out_;
@@ -177,22 +173,15 @@ fs::path store_path(const fs::path& root) { return root / "data" / "articles.jso
 
 Json record_to_json(const ArticleRecord& record) {
     Json object = Json::object();
-    object["record_id"] = record.record_id;
-    object["title"] = record.title;
-    object["url"] = record.url;
-    object["final_url"] = record.final_url;
-    object["source"] = record.source;
-    object["published"] = record.published;
-    object["fetched_at"] = record.fetched_at;
-    object["relevance_score"] = record.relevance_score;
-    object["relevance_label"] = record.relevance_label;
-    object["categories"] = record.categories;
-    object["source_assessment"] = record.source_assessment;
-    object["summary"] = record.summary;
-    object["key_points"] = record.key_points;
-    object["matched_keywords"] = record.matched_keywords;
-    object["content_available"] = record.content_available;
-    object["error"] = record.error;
+    for (const auto& field : RECORD_FIELDS) {
+        Json& value = object[field.name];
+        switch (field.kind) {
+            case FieldKind::text: value = record.*field.text; break;
+            case FieldKind::integer: value = record.*field.integer; break;
+            case FieldKind::text_list: value = record.*field.text_list; break;
+            case FieldKind::boolean: value = record.*field.boolean; break;
+        }
+    }
     return object;
 }
 

@@ -3,26 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "tessholm/text/ascii.h"
 #include "tessholm/text/utf8.h"
 
 namespace tessholm {
 namespace {
 
-constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
 constexpr char32_t BEYOND_UNICODE = 0x110000;
-
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool is_ascii_alphanumeric(char c) {
-    return is_ascii_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-int hex_digit_value(char c) {
-    if (is_ascii_digit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Windows-1252 meanings of 0x80 to 0x9F that the HTML standard substitutes for
 // those C1 controls; 0 where it substitutes nothing.
@@ -42,7 +29,7 @@ bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 bool is_kept_control(char32_t c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
 void append_numeric_reference(char32_t value, std::string& out) {
-    if (value == 0 || value >= BEYOND_UNICODE || (value >= 0xD800 && value <= 0xDFFF)) {
+    if (value == 0 || value >= BEYOND_UNICODE || is_surrogate(value)) {
         append_utf8(REPLACEMENT_CHARACTER, out);
         return;
     }

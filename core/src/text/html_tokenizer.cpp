@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "tessholm/text/ascii.h"
 #include "tessholm/text/html_character_references.h"
 
 namespace tessholm {
@@ -10,26 +11,12 @@ namespace {
 
 constexpr std::size_t UNFINISHED = std::string_view::npos;
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool is_ascii_upper(char c) { return c >= 'A' && c <= 'Z'; }
-
-char ascii_lower(char c) { return is_ascii_upper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // White space inside markup, as HTML defines it.
 bool is_markup_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 bool ends_tag_name(char c) { return is_markup_white_space(c) || c == '/' || c == '>'; }
 
 bool ends_attribute_name(char c) { return ends_tag_name(c) || c == '='; }
-
-bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower_case) {
-    if (text.size() != lower_case.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (ascii_lower(text[i]) != lower_case[i]) return false;
-    }
-    return true;
-}
 
 // The position after the ">" at `gt`, or UNFINISHED when there is none.
 std::size_t after(std::size_t gt) { return gt == std::string_view::npos ? UNFINISHED : gt + 1; }

@@ -111,7 +111,7 @@ std::string_view trim_white_space(std::string_view text) {
         // Step back to the start of the last character: at most three
         // continuation bytes precede it.
         std::size_t start = end - 1;
-        while (start > begin && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
+        while (start > begin && end - start < 4 && is_utf8_continuation_byte(text[start])) {
             --start;
         }
         const std::size_t length = white_space_length_at(text, start);

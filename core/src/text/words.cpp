@@ -8,6 +8,7 @@
 #include <unicode/casemap.h>
 #include <unicode/uchar.h>
 
+#include "tessholm/text/ascii.h"
 #include "tessholm/text/text.h"
 #include "tessholm/text/term_walk.h"
 #include "tessholm/text/utf8.h"
@@ -17,14 +18,6 @@ namespace {
 
 // ICU's name for the language-independent (root) case mappings.
 constexpr const char* ROOT_LOCALE = "";
-
-bool is_ascii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool is_term_letter(char32_t c) {
     return (c >= 'a' && c <= 'z') || c == U'ä' || c == U'ö' || c == U'ü' || c == U'ß';
@@ -96,12 +89,8 @@ void add_lower_cased(std::string_view character, TermCollector& collector) {
 }  // namespace
 
 std::string to_lower(std::string_view text) {
+    if (skip_ascii(text, 0) == text.size()) return to_ascii_lower(text);
     std::string lower;
-    if (is_ascii(text)) {
-        lower.resize(text.size());
-        std::transform(text.begin(), text.end(), lower.begin(), ascii_lower);
-        return lower;
-    }
     lower.reserve(text.size());
     icu::StringByteSink<std::string> sink(&lower);
     UErrorCode status = U_ZERO_ERROR;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tessholm/topics/detail.h"
+#include "tessholm/text/ascii.h"
 #include "tessholm/text/utf8.h"
 
 namespace tessholm::detail {
@@ -43,7 +44,7 @@ public:
         int value = 0;
         for (int i = 0; i < count; ++i) {
             const char c = text_[pos_ + static_cast<std::size_t>(i)];
-            if (c < '0' || c > '9') return std::nullopt;
+            if (!is_ascii_digit(c)) return std::nullopt;
             value = value * 10 + (c - '0');
         }
         pos_ += static_cast<std::size_t>(count);
@@ -54,7 +55,7 @@ public:
     std::optional<microseconds> fraction() {
         int value = 0;
         int count = 0;
-        while (!at_end() && text_[pos_] >= '0' && text_[pos_] <= '9') {
+        while (!at_end() && is_ascii_digit(text_[pos_])) {
             if (count < MICROSECOND_DIGITS) value = value * 10 + (text_[pos_] - '0');
             ++count;
             ++pos_;

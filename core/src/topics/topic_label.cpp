@@ -14,7 +14,7 @@ struct Character {
 
 Character character_at(std::string_view text, std::size_t pos) {
     const Utf8Sequence sequence = decode_utf8_at(text, pos);
-    if (sequence.length == 0) return {0xFFFD, 1};
+    if (sequence.length == 0) return {REPLACEMENT_CHARACTER, 1};
     return {sequence.code_point, sequence.length};
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "tessholm/text/text.h"
+#include "tessholm/text/utf8.h"
 #include "tessholm/topics/topics.h"
 #include "tessholm/topics/detail.h"
 

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "tessholm/text/text.h"
+#include "tessholm/text/utf8.h"
 #include "tessholm/net/web_address.h"
 #include "tessholm/topics/detail.h"
 

@@ -48,14 +48,19 @@ std::optional<Json> parse_json(std::string_view text);
 // - Strings: only '"', '\\' and characters below U+0020 are escaped (\b \f \n
 //   \r \t, else backslash, "u" and four lower-case hex digits); malformed UTF-8 held in a string
 //   is written as U+FFFD, so the file is always readable.
-// - Doubles: the shortest text that reads back to the same value, in the form
-//   of the classic float repr ("20.0", "0.0001", "1e-05", "1e+16"); NaN,
-//   Infinity, -Infinity as words.
+// - Doubles as append_json_double writes them.
 // - Big integers as their digits; other binary values as null.
 std::string serialize_json(const Json& value);
 
 // Appends the text as a quoted JSON string with the writer's escapes, for
 // writers that lay out a known structure themselves.
 void append_json_string(std::string& out, std::string_view text);
+
+// Appends a double as the writer writes it: the shortest text that reads back
+// as the same value, in the form of the classic float repr. Decimal exponents
+// -4 to 15 in fixed notation, always with a fraction ("20.0", "0.0001"),
+// others as d.ddde+XX with at least two exponent digits ("1e-05", "1e+16");
+// NaN, Infinity and -Infinity as words.
+void append_json_double(std::string& out, double value);
 
 }  // namespace tessholm

@@ -33,10 +33,4 @@ bool is_white_space(char32_t c);
 // The text without white space at both ends.
 std::string_view trim_white_space(std::string_view text);
 
-// Number of code points in valid UTF-8 text.
-std::size_t code_point_count(std::string_view text);
-
-// True when the bytes are well-formed UTF-8 (no surrogates, no overlongs).
-bool is_valid_utf8(std::string_view bytes);
-
 }  // namespace tessholm
