@@ -66,8 +66,8 @@ Command parse_command_line(const std::vector<std::string>& arguments) {
             return {CommandAction::usage_error, "mehrdeutige Option: " + argument + " (möglich: " + names + ")"};
         }
         if (has_value)
-            return {CommandAction::usage_error,
-                    "die Option --" + std::string(matches.front().name) + " nimmt keinen Wert an: " + std::string(value)};
+            return {CommandAction::usage_error, "die Option --" + std::string(matches.front().name) +
+                                                    " nimmt keinen Wert an: " + std::string(value)};
         switch (matches.front().action) {
             case CommandAction::help:
             case CommandAction::version: return {matches.front().action, {}};

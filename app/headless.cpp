@@ -1,8 +1,8 @@
 #include "headless.h"
 
-#include "tessholm/update/app_version.h"
 #include "tessholm/run/fetch_run.h"
 #include "tessholm/store/config.h"
+#include "tessholm/update/app_version.h"
 #include "tessholm/update/update_policy.h"
 
 #include <iostream>

@@ -15,6 +15,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// after windows.h, which it needs
 #include <shellapi.h>
 #endif
 
@@ -58,12 +59,8 @@ int run(int argc, char** argv) {
     const std::string program_name = "tessholm_alert";
     auto command = tessholm::parse_command_line(utf8_arguments(argc, argv));
     switch (command.action) {
-        case tessholm::CommandAction::help:
-            std::cout << tessholm::help_text(program_name);
-            return 0;
-        case tessholm::CommandAction::version:
-            std::cout << tessholm::APP_VERSION << "\n";
-            return 0;
+        case tessholm::CommandAction::help: std::cout << tessholm::help_text(program_name); return 0;
+        case tessholm::CommandAction::version: std::cout << tessholm::APP_VERSION << "\n"; return 0;
         case tessholm::CommandAction::usage_error:
             std::cerr << tessholm::usage_line(program_name) << "\n"
                       << program_name << ": Fehler: " << command.error << "\n";

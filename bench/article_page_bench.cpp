@@ -20,9 +20,12 @@ std::string navigation() {
 
 std::string script_block(std::size_t index) {
     return "<script type=\"text/javascript\">\n(function(){var w=window,d=document;w.dataLayer=w.dataLayer||[];"
-           "if(d.cookie.indexOf('consent')<0&&" + std::to_string(index) + ">0){w.dataLayer.push({'event':'page',"
-           "'id':" + std::to_string(index) + "});}var s=d.createElement('script');s.src='/js/app.js?v=" +
-           std::to_string(index) + "';d.head.appendChild(s);})();\n</script>\n";
+           "if(d.cookie.indexOf('consent')<0&&" +
+           std::to_string(index) +
+           ">0){w.dataLayer.push({'event':'page',"
+           "'id':" +
+           std::to_string(index) + "});}var s=d.createElement('script');s.src='/js/app.js?v=" + std::to_string(index) +
+           "';d.head.appendChild(s);})();\n</script>\n";
 }
 
 // Paragraphs of prose with bold and linked words and an occasional reference.
@@ -43,7 +46,8 @@ std::string article_body(std::size_t bytes) {
             ++words;
             if (words % 40 == 0) body += " &ndash;";
             if (words % 29 == 0) body += " <strong>Tessholm</strong>";
-            if (words % 53 == 0) body += " <a href=\"https://www.inselbote.de/thema/hafen?seite=2&amp;ref=artikel\">Hafen</a>";
+            if (words % 53 == 0)
+                body += " <a href=\"https://www.inselbote.de/thema/hafen?seite=2&amp;ref=artikel\">Hafen</a>";
         }
         body.push_back(c);
     }
@@ -66,7 +70,8 @@ std::string realistic_page(std::size_t bytes) {
         page += "<aside><h2>Mehr zum Thema</h2><ul><li><a href=\"/a\">Deichbau</a></li></ul></aside>\n";
         if (section % 8 == 0) page += navigation();
     }
-    return page + "<footer>&copy; 2026 Inselbote &middot; <a href=\"/impressum\">Impressum</a></footer>\n</body></html>\n";
+    return page +
+           "<footer>&copy; 2026 Inselbote &middot; <a href=\"/impressum\">Impressum</a></footer>\n</body></html>\n";
 }
 
 void BM_ExtractArticleText(benchmark::State& state) {

@@ -12,21 +12,38 @@ namespace tessholm::bench {
 
 namespace {
 
-constexpr std::array<const char*, 24> SUBJECTS = {
-    "Fähre nach Tessholm",  "Inselbahn",        "Gemeinderat Utersand", "Sturmflut an der Nordsee",
-    "Wattenmeer-Museum",    "Hafen Brunsholt",  "Ferienwohnungen",      "Hallig Lüttwarf",
-    "Seehundstation",       "Kurverwaltung",    "Inselschule",          "Deichbau",
-    "Wassertemperatur",     "Vogelschutzgebiet", "Strandkorbvermietung", "Orkantief",
-    "Inselkirche Ühlersk",  "Kunstausstellung", "Wochenmarkt",          "Rettungsschwimmer",
-    "Windpark vor Tessholm", "Fahrradverleih",  "Seebrücke",            "Leuchtturm"};
+constexpr std::array<const char*, 24> SUBJECTS = {"Fähre nach Tessholm",
+                                                  "Inselbahn",
+                                                  "Gemeinderat Utersand",
+                                                  "Sturmflut an der Nordsee",
+                                                  "Wattenmeer-Museum",
+                                                  "Hafen Brunsholt",
+                                                  "Ferienwohnungen",
+                                                  "Hallig Lüttwarf",
+                                                  "Seehundstation",
+                                                  "Kurverwaltung",
+                                                  "Inselschule",
+                                                  "Deichbau",
+                                                  "Wassertemperatur",
+                                                  "Vogelschutzgebiet",
+                                                  "Strandkorbvermietung",
+                                                  "Orkantief",
+                                                  "Inselkirche Ühlersk",
+                                                  "Kunstausstellung",
+                                                  "Wochenmarkt",
+                                                  "Rettungsschwimmer",
+                                                  "Windpark vor Tessholm",
+                                                  "Fahrradverleih",
+                                                  "Seebrücke",
+                                                  "Leuchtturm"};
 constexpr std::array<const char*, 16> EVENTS = {
-    "fällt wegen Sturm aus", "erhält neue Förderung", "öffnet nach Umbau", "beschließt höhere Kurtaxe",
-    "meldet Rekordsaison",   "sucht Personal",        "wird teurer",       "feiert Jubiläum",
+    "fällt wegen Sturm aus", "erhält neue Förderung", "öffnet nach Umbau",  "beschließt höhere Kurtaxe",
+    "meldet Rekordsaison",   "sucht Personal",        "wird teurer",        "feiert Jubiläum",
     "plant Erweiterung",     "warnt vor Hochwasser",  "bleibt geschlossen", "zieht Bilanz",
     "startet in die Saison", "bekommt neuen Leiter",  "streitet um Kosten", "lädt zum Konzert"};
-constexpr std::array<const char*, 8> SOURCES = {"Inselbote",      "Nordsee-Zeitung", "Hallig-Kurier",
-                                                "Tessholmer Blatt", "Küstenradio",    "Wattenpost",
-                                                "Brunsholter Anzeiger", "Ostfriesen-Rundschau"};
+constexpr std::array<const char*, 8> SOURCES = {
+    "Inselbote",   "Nordsee-Zeitung", "Hallig-Kurier",        "Tessholmer Blatt",
+    "Küstenradio", "Wattenpost",      "Brunsholter Anzeiger", "Ostfriesen-Rundschau"};
 constexpr std::array<const char*, 12> SENTENCES = {
     "Die Gemeinde Tessholm hat am Dienstagabend über die Zukunft des Hafens beraten.",
     "Nach Angaben der Reederei fallen am Wochenende mehrere Fahrten der Fähre aus.",
@@ -81,7 +98,9 @@ std::vector<ArticleRecord> realistic_records(std::size_t n, unsigned seed) {
         record.published = stamp;
         record.fetched_at = stamp;
         record.relevance_score = static_cast<std::int64_t>(random() % 101);
-        record.relevance_label = record.relevance_score >= 75 ? "hoch" : record.relevance_score >= 40 ? "mittel" : "niedrig";
+        record.relevance_label = record.relevance_score >= 75   ? "hoch"
+                                 : record.relevance_score >= 40 ? "mittel"
+                                                                : "niedrig";
         record.categories = {"Verkehr", "Tourismus"};
         record.source_assessment = "Medienquelle (Domainheuristik; Inhalt nicht automatisch verifiziert)";
         for (int s = 0; s < 5; ++s) {
@@ -91,7 +110,9 @@ std::vector<ArticleRecord> realistic_records(std::size_t n, unsigned seed) {
         }
         record.matched_keywords = {"Tessholm", "Nordsee"};
         record.content_available = random() % 5 != 0;
-        record.error = record.content_available ? "" : "Artikel konnte nicht vollständig geladen werden: HTTP-Status 404 (Not Found)";
+        record.error = record.content_available
+                           ? ""
+                           : "Artikel konnte nicht vollständig geladen werden: HTTP-Status 404 (Not Found)";
         records.push_back(std::move(record));
     }
     return records;

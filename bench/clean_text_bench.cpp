@@ -1,8 +1,8 @@
 // clean_text over German plain text with an occasional character reference,
 // and the other text helpers that run once per feed item.
 #include "bench_data.h"
-#include "tessholm/text/text.h"
 #include "tessholm/net/web_address.h"
+#include "tessholm/text/text.h"
 
 #include <benchmark/benchmark.h>
 

@@ -38,7 +38,8 @@ std::string google_news_feed(std::size_t item_count) {
         const std::string id = std::to_string(100000 + i);
         const std::string title = xml_escaped(tessholm::bench::realistic_title(i));
         const std::string link = "https://news.google.com/rss/articles/CBMiTmh0dHBz" + id + "?oc=5&amp;hl=de";
-        const std::string prose = xml_escaped(first_words(tessholm::bench::realistic_prose(200, static_cast<unsigned>(i)), 40));
+        const std::string prose =
+            xml_escaped(first_words(tessholm::bench::realistic_prose(200, static_cast<unsigned>(i)), 40));
         feed += "<item><title>" + title + " - Inselbote</title><link>" + link + "</link>";
         feed += "<guid isPermaLink=\"false\">CBMiTmh0dHBz" + id + "</guid>";
         feed += "<pubDate>Mon, 06 Jan 2025 " + std::to_string(10 + i % 10) + ":30:00 GMT</pubDate>";

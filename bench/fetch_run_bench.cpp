@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <string>
 
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -20,10 +19,11 @@ using tessholm::test::LoopbackHttpServer;
 std::string feed_of(const LoopbackHttpServer& server, int items) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel><title>Bench</title>";
     for (int i = 0; i < items; ++i) {
-        xml += "<item><title>" + tessholm::bench::realistic_title(static_cast<std::size_t>(i)) + "</title><link>" +
-               server.url("/artikel/" + std::to_string(i)) +
-               "</link><pubDate>Mon, 14 Dec 2026 07:30:00 GMT</pubDate><description>&lt;a href=\"x\"&gt;Vorschau&lt;/a&gt;"
-               "&amp;nbsp;&amp;nbsp;&lt;font color=\"#6f6f6f\"&gt;Inselbote&lt;/font&gt;</description></item>";
+        xml +=
+            "<item><title>" + tessholm::bench::realistic_title(static_cast<std::size_t>(i)) + "</title><link>" +
+            server.url("/artikel/" + std::to_string(i)) +
+            "</link><pubDate>Mon, 14 Dec 2026 07:30:00 GMT</pubDate><description>&lt;a href=\"x\"&gt;Vorschau&lt;/a&gt;"
+            "&amp;nbsp;&amp;nbsp;&lt;font color=\"#6f6f6f\"&gt;Inselbote&lt;/font&gt;</description></item>";
     }
     return xml + "</channel></rss>";
 }

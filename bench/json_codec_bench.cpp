@@ -17,7 +17,8 @@ using tessholm::Json;
 const Json& store_value() {
     static const Json value = [] {
         Json array = Json::array();
-        for (const auto& record : tessholm::bench::realistic_records(10000)) array.push_back(tessholm::record_to_json(record));
+        for (const auto& record : tessholm::bench::realistic_records(10000))
+            array.push_back(tessholm::record_to_json(record));
         return array;
     }();
     return value;

@@ -19,7 +19,7 @@ BENCHMARK(BM_SummarizeArticle)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisec
 
 void BM_AssessRelevance(benchmark::State& state) {
     const std::string text = tessholm::bench::realistic_prose(static_cast<std::size_t>(state.range(0)));
-    const std::vector<std::string> keywords = {"Tessholm", "Utersand", "Brunsholt", "Lüttwarf",
+    const std::vector<std::string> keywords = {"Tessholm",  "Utersand", "Brunsholt", "Lüttwarf",
                                                "Luettwarf", "Ühlersk",  "Hallig",    "Nordsee"};
     for (auto _ : state) benchmark::DoNotOptimize(tessholm::assess_relevance(text.substr(0, 120), text, keywords));
 }

@@ -1,8 +1,8 @@
 #include "alert_app.h"
 
 #include "qt_text.h"
-#include "tessholm/store/config_lock.h"
 #include "tessholm/store/config.h"
+#include "tessholm/store/config_lock.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -9,9 +9,9 @@
 
 #include "result_queue.h"
 #include "tessholm/json/json.h"
-#include "tessholm/update/manifest_transport.h"
 #include "tessholm/records.h"
 #include "tessholm/topics/topics.h"
+#include "tessholm/update/manifest_transport.h"
 
 #include <QObject>
 #include <QString>
@@ -113,8 +113,7 @@ private:
                                ManifestTransport transport);
     // The store at root grouped with new_ids: what a worker hands to the table.
     static TableContent _read_table_content(const std::filesystem::path& root, const RecordIdSet& new_ids);
-    static void _table_worker(std::shared_ptr<ResultQueue> queue, std::filesystem::path root,
-                              RecordIdSet new_ids);
+    static void _table_worker(std::shared_ptr<ResultQueue> queue, std::filesystem::path root, RecordIdSet new_ids);
 
     QMainWindow* window;
     AlertAppOptions options_;

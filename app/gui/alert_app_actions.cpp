@@ -5,10 +5,10 @@
 #include "background_work.h"
 #include "desktop_services.h"
 #include "qt_text.h"
-#include "tessholm/update/app_version.h"
-#include "tessholm/store/config_lock.h"
 #include "tessholm/store/config.h"
+#include "tessholm/store/config_lock.h"
 #include "tessholm/text/text.h"
+#include "tessholm/update/app_version.h"
 #include "tessholm/update/update_check.h"
 
 #include <QMainWindow>

@@ -59,10 +59,9 @@ void add_heading(QVBoxLayout& stack) {
     heading->setFont(ui_font(18, FontStyle::bold));
     stack.addWidget(heading, 0, Qt::AlignLeft);
     stack.addSpacing(2);
-    stack.addWidget(
-        left_aligned_label(
-            QStringLiteral("Google-Alert-RSS manuell abrufen, neue Links erkennen und automatisch einordnen")),
-        0, Qt::AlignLeft);
+    stack.addWidget(left_aligned_label(QStringLiteral(
+                        "Google-Alert-RSS manuell abrufen, neue Links erkennen und automatisch einordnen")),
+                    0, Qt::AlignLeft);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // window thread. Posting never blocks for long and taking never waits.
 #pragma once
 
-#include "tessholm/run/fetch_run.h"
 #include "tessholm/records.h"
+#include "tessholm/run/fetch_run.h"
 #include "tessholm/topics/topics.h"
 #include "tessholm/update/update_policy.h"
 

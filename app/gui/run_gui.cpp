@@ -3,9 +3,9 @@
 #include "desktop_services.h"
 #include "qt_text.h"
 #include "single_instance.h"
-#include "tessholm/update/app_version.h"
-#include "tessholm/store/config_lock.h"
 #include "tessholm/store/config.h"
+#include "tessholm/store/config_lock.h"
+#include "tessholm/update/app_version.h"
 #include "tessholm/update/update_policy.h"
 
 #include <QApplication>

@@ -9,8 +9,8 @@
 #include "alert_app.h"
 #include "alert_app_test_access.h"
 #include "bench_data.h"
-#include "tessholm/store/config.h"
 #include "tessholm/store/article_store.h"
+#include "tessholm/store/config.h"
 #include "tessholm/topics/topics.h"
 #include "tessholm/update/update_policy.h"
 

@@ -4,8 +4,8 @@
 #include "program_runner.h"
 #include "sample_site.h"
 #include "temp_folder.h"
-#include "tessholm/store/config.h"
 #include "tessholm/store/article_store.h"
+#include "tessholm/store/config.h"
 #include "tessholm/text/text.h"
 
 #include <gtest/gtest.h>
@@ -172,8 +172,9 @@ TEST_F(EndToEnd, BlankFeedEntriesOnlyStillRewriteStoreAndReports) {
     write_file(folder / "config.json", "{\"feed_urls\": [\"  \", \"\"]}");
     auto output = run_program(executable, {"--fetch"});
     EXPECT_EQ(output.exit_status, 0);
-    EXPECT_EQ(lines_of(output.standard_output),
-              (std::vector<std::string>{"Neue Artikel: 0; insgesamt: 0", "Bericht: " + (folder / "report.html").string()}));
+    EXPECT_EQ(
+        lines_of(output.standard_output),
+        (std::vector<std::string>{"Neue Artikel: 0; insgesamt: 0", "Bericht: " + (folder / "report.html").string()}));
     EXPECT_TRUE(fs::exists(folder / "data" / "articles.json"));
 }
 

@@ -1,8 +1,8 @@
 // The article page reader: which text and title a page yields, how its bytes
 // are decoded, when text is useful, and reading a page over loopback HTTP.
+#include "tessholm/intake/article_page.h"
 #include "loopback_http_server.h"
 #include "tessholm/net/web_fetcher.h"
-#include "tessholm/intake/article_page.h"
 #include "tessholm/text/text.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +93,9 @@ TEST(ExtractArticleText, DecodesWithTheCharsetOfTheContentType) {
         std::string bytes;
         std::string text;
     };
-    const std::string latin1 = "<p>Gr\xFC\xDF" "e aus \xD6hrsum</p>";
+    const std::string latin1 =
+        "<p>Gr\xFC\xDF"
+        "e aus \xD6hrsum</p>";
     const CharsetCase cases[] = {
         {"text/html; charset='ISO-8859-1'", latin1, "Grüße aus Öhrsum"},
         {"TEXT/HTML; CHARSET=\"latin1\"", latin1, "Grüße aus Öhrsum"},
@@ -105,7 +107,10 @@ TEST(ExtractArticleText, DecodesWithTheCharsetOfTheContentType) {
         // Unknown, empty or missing labels mean UTF-8, malformed bytes becoming U+FFFD.
         {"text/html; charset=x-none", latin1, "Gr\uFFFD\uFFFDe aus \uFFFDhrsum"},
         {"text/html; charset=\"\"", latin1, "Gr\uFFFD\uFFFDe aus \uFFFDhrsum"},
-        {"text/html", "Gr\xC3\xBC\xC3\x9F" "e", "Grüße"},
+        {"text/html",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e",
+         "Grüße"},
         {"text/html; charset=UTF8", "\xEF\xBB\xBFText", "\uFEFFText"},
         {"", "\xEF\xBB\xBF<title>T</title>", "\uFEFF T"},
     };
@@ -121,15 +126,20 @@ TEST(DecodeUtf8, ReplacesEveryMaximalInvalidSubsequenceByOneReplacementCharacter
     };
     const std::string r = "\uFFFD";
     const Utf8Case cases[] = {
-        {"Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x8C\x8A", "Grüße \U0001F30A"},
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e \xF0\x9F\x8C\x8A",
+         "Grüße \U0001F30A"},
         {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64", "a" + r + r + r + "b" + r + "c" + r + r + "d"},
-        {"\xC0\xAF|\xC1\xBF", r + r + "|" + r + r},             // overlong two-byte forms
+        {"\xC0\xAF|\xC1\xBF", r + r + "|" + r + r},                  // overlong two-byte forms
         {"\xE0\x80\xAF|\xE0\x9F\xBF", r + r + r + "|" + r + r + r},  // overlong three-byte forms
         {"\xED\xA0\x80|\xED\xBF\xBF", r + r + r + "|" + r + r + r},  // surrogates
         {"\xF0\x80\x80\x80|\xF4\x90\x80\x80", r + r + r + r + "|" + r + r + r + r},
         {"\xF5\xFF\xFE", r + r + r},
-        {"\xE2\x82" "A\xF0\x9F\x98" "B", r + "A" + r + "B"},  // sequences broken off early
-        {"Ende \xF0\x9F\x98", "Ende " + r},                      // ... and at the end
+        {"\xE2\x82"
+         "A\xF0\x9F\x98"
+         "B",
+         r + "A" + r + "B"},                 // sequences broken off early
+        {"Ende \xF0\x9F\x98", "Ende " + r},  // ... and at the end
         {"0123456789abcdefghij\x80", "0123456789abcdefghij" + r},
         {std::string("a\0b", 3), std::string("a\0b", 3)},
     };
@@ -193,7 +203,8 @@ TEST(IsUsefulArticleText, NeedsTwoHundredFortyCharactersAfterCleaning) {
 TEST(FetchArticle, ReadsThePageAsUtf8AndReportsTheAddressAfterRedirects) {
     LoopbackHttpServer server;
     const std::string page =
-        "<html><head><title>Gr\xFC\xDF" "e von der Insel</title></head>"
+        "<html><head><title>Gr\xFC\xDF"
+        "e von der Insel</title></head>"
         "<body><nav>Start</nav><p>Die Fähre fährt wieder.</p></body></html>";
     // The page declares ISO-8859-1 and its title is in it, yet pages are read as UTF-8.
     server.route("/artikel/123", HttpResponse::ok(page, "text/html; charset=ISO-8859-1"));

@@ -1,11 +1,11 @@
+#include "tessholm/store/article_store.h"
 #include "temp_folder.h"
 #include "tessholm/json/files.h"
-#include "tessholm/store/article_store.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 using namespace tessholm;
 using tessholm::test::read_file;
@@ -127,7 +127,9 @@ TEST(Store, SkipsElementsThatAreNotExactlyARecord) {
         changed([](Json& r) { r["relevance_score"] = 58.0; }),
         changed([](Json& r) { r["relevance_score"] = true; }),
         changed([](Json& r) { r["content_available"] = 1; }),
-        changed([](Json& r) { r["key_points"] = Json::array({"a", 2}); }),
+        changed([](Json& r) {
+            r["key_points"] = Json::array({"a", 2});
+        }),
         changed([](Json& r) { r["categories"] = "Kultur"; }),
         Json::array(),
         "text",

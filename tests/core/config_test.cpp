@@ -1,5 +1,5 @@
-#include "temp_folder.h"
 #include "tessholm/store/config.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,8 @@ TEST(Config, NoFileGivesTheFullDefaultsAndWritesNothing) {
 }
 
 TEST(Config, UnusableContentGivesTheFullDefaults) {
-    const char* contents[] = {"[]", "\"feeds\"", "42", "{\"feed_urls\": [", "{} x", "\xFF\xFE{}", "",
-                              "{\"a\": \"\xC3\x28\"}"};
+    const char* contents[] = {"[]",   "\"feeds\"",  "42", "{\"feed_urls\": [",
+                              "{} x", "\xFF\xFE{}", "",   "{\"a\": \"\xC3\x28\"}"};
     for (const char* content : contents) {
         TempFolder root;
         write_file(root / "config.json", content);
@@ -56,12 +56,15 @@ TEST(Config, MissingOrMistypedKeysGetTheirDefaultsInPlace) {
     };
     const Case cases[] = {
         {"{}", {"feed_urls", "keywords", "request_timeout_seconds"}, Json::array()},
-        {R"({"z": 1, "feed_urls": "http://a"})", {"z", "feed_urls", "keywords", "request_timeout_seconds"},
+        {R"({"z": 1, "feed_urls": "http://a"})",
+         {"z", "feed_urls", "keywords", "request_timeout_seconds"},
          Json::array()},
-        {R"({"keywords": ["a"], "feed_urls": ["http://a", 3]})", {"keywords", "feed_urls", "request_timeout_seconds"},
+        {R"({"keywords": ["a"], "feed_urls": ["http://a", 3]})",
+         {"keywords", "feed_urls", "request_timeout_seconds"},
          Json::array()},
         {R"({"request_timeout_seconds": "x", "feed_urls": ["http://a"]})",
-         {"request_timeout_seconds", "feed_urls", "keywords"}, Json::array({"http://a"})},
+         {"request_timeout_seconds", "feed_urls", "keywords"},
+         Json::array({"http://a"})},
     };
     for (const auto& c : cases) {
         TempFolder root;
@@ -74,9 +77,10 @@ TEST(Config, MissingOrMistypedKeysGetTheirDefaultsInPlace) {
 
 TEST(Config, KeepsUnknownKeysAndValuesThroughLoadAndSave) {
     TempFolder root;
-    write_file(root / "config.json",
-               "\xEF\xBB\xBF{\"eigen\": {\"tief\": [1, 2.50, null, true, \"Küste\"]}, \"feed_urls\": [\"http://a\"], "
-               "\"keywords\": [\"Föhr\"], \"request_timeout_seconds\": 20.0, \"groß\": 123456789012345678901234567890}");
+    write_file(
+        root / "config.json",
+        "\xEF\xBB\xBF{\"eigen\": {\"tief\": [1, 2.50, null, true, \"Küste\"]}, \"feed_urls\": [\"http://a\"], "
+        "\"keywords\": [\"Föhr\"], \"request_timeout_seconds\": 20.0, \"groß\": 123456789012345678901234567890}");
     save_config(root.path(), load_config(root.path()));
     EXPECT_EQ(read_file(root / "config.json"),
               "{\n"

@@ -13,9 +13,10 @@ namespace tessholm {
 namespace {
 
 std::string published_of(const std::string& date) {
-    const auto items = parse_feed("<rss><channel><item><title>Tessholm</title><link>https://a.example/</link><pubDate>" +
-                                      date + "</pubDate></item></channel></rss>",
-                                  "https://a.example/feed");
+    const auto items =
+        parse_feed("<rss><channel><item><title>Tessholm</title><link>https://a.example/</link><pubDate>" + date +
+                       "</pubDate></item></channel></rss>",
+                   "https://a.example/feed");
     return items.at(0).published;
 }
 

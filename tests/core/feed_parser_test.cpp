@@ -1,9 +1,9 @@
 // The feed parser on our own small feeds about Tessholm: the three formats, the
 // item rules, character encodings, documents that must fail, and fetch_feed
 // through a loopback server.
+#include "tessholm/intake/feed_parser.h"
 #include "loopback_http_server.h"
 #include "tessholm/net/web_fetcher.h"
-#include "tessholm/intake/feed_parser.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +134,7 @@ TEST(FeedParserTest, ReadsAnAtomFeed) {
 
 struct ItemCase {
     const char* name;
-    const char* item;  // inside an RSS channel; the media and dc prefixes are declared
+    const char* item;                                // inside an RSS channel; the media and dc prefixes are declared
     std::vector<std::vector<std::string>> expected;  // per item: title, url, source, published
 };
 
@@ -180,15 +180,16 @@ TEST(FeedParserTest, FollowsTheItemRules) {
         {"nested items are read each by itself; the outer one sees the inner elements",
          "<item><link>https://outer.example/</link>"
          "<item><title>Innen</title><link>https://inner.example/</link></item></item>",
-         {{"Innen", "https://outer.example/", "outer.example", ""}, {"Innen", "https://inner.example/", "inner.example", ""}}},
+         {{"Innen", "https://outer.example/", "outer.example", ""},
+          {"Innen", "https://inner.example/", "inner.example", ""}}},
         {"text of child elements runs together, comments add nothing",
          "<item><title>Deich<b>bau</b> <!-- x -->beginnt</title><link>https://a.example/<![CDATA[4]]></link></item>",
          {{"Deichbau beginnt", "https://a.example/4", "a.example", ""}}},
     };
     for (const ItemCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto items =
-            parse(rss(c.item, " xmlns:media=\"http://search.yahoo.com/mrss/\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\""));
+        const auto items = parse(rss(
+            c.item, " xmlns:media=\"http://search.yahoo.com/mrss/\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\""));
         ASSERT_EQ(items.size(), c.expected.size());
         for (std::size_t i = 0; i < items.size(); ++i) {
             EXPECT_EQ(items[i].title, c.expected[i][0]);
@@ -269,14 +270,18 @@ TEST(FeedParserTest, FailsTheWholeFeedOnDocumentsThatAreNotWellFormed) {
              "<item><title>&auml;</title></item></channel></rss>",
          {"(Zeile 2, Spalte ", "nicht deklarierte Entität „&auml;“"}},
         {"an HTML page",
-         "<!DOCTYPE html>\n<html><head><title>Tessholm</title><meta charset=\"utf-8\"></head>\n<body><p>Hallo</body></html>",
+         "<!DOCTYPE html>\n<html><head><title>Tessholm</title><meta "
+         "charset=\"utf-8\"></head>\n<body><p>Hallo</body></html>",
          {"(Zeile 2, Spalte 60): End-Tag passt nicht zum Start-Tag"}},
         {"a feed cut off", rss(good_item).substr(0, 120), {"kein Element gefunden"}},
-        {"an undeclared namespace prefix", "<rss><channel><atom:link href=\"x\"/></channel></rss>",
+        {"an undeclared namespace prefix",
+         "<rss><channel><atom:link href=\"x\"/></channel></rss>",
          {"(Zeile 1, Spalte 15): nicht deklariertes Namensraum-Präfix"}},
-        {"bytes invalid in UTF-8", "<rss><item><title>F\xE4hre</title></item></rss>",
+        {"bytes invalid in UTF-8",
+         "<rss><item><title>F\xE4hre</title></item></rss>",
          {"(Zeile 1, Spalte 20): ungültiges Zeichen"}},
-        {"a multi-byte legacy encoding", declared("GB2312", "\xB5\xBA"),
+        {"a multi-byte legacy encoding",
+         declared("GB2312", "\xB5\xBA"),
          {"(Zeile 1, Spalte ", "Zeichenkodierung „GB2312“ wird nicht unterstützt"}},
         {"an encoding nobody knows", declared("x-inselcode", "Text"), {"unbekannte Zeichenkodierung „x-inselcode“"}},
         {"junk after the document", rss(good_item) + "<rss/>", {"Inhalt nach dem Wurzelelement"}},
@@ -319,9 +324,8 @@ TEST(FeedParserTest, RefusesAnEntityExpansionBomb) {
 
 TEST(FeedParserTest, NeverLoadsAnythingFromOutsideTheDocument) {
     LoopbackHttpServer server;
-    server.set_fallback([](const test::HttpRequest&) {
-        return HttpResponse::ok("<!ENTITY gruss \"Moin\">", "application/xml-dtd");
-    });
+    server.set_fallback(
+        [](const test::HttpRequest&) { return HttpResponse::ok("<!ENTITY gruss \"Moin\">", "application/xml-dtd"); });
     const std::string feed = "<?xml version=\"1.0\"?>\n<!DOCTYPE rss SYSTEM \"" + server.url("/rss.dtd") +
                              "\" [\n  <!ENTITY draussen SYSTEM \"" + server.url("/draussen.txt") +
                              "\">\n  <!ENTITY % mehr SYSTEM \"" + server.url("/mehr.ent") +
@@ -337,8 +341,8 @@ TEST(FeedParserTest, NeverLoadsAnythingFromOutsideTheDocument) {
 
 TEST(FeedParserTest, FetchesAFeedAndKeepsTheGivenAddress) {
     LoopbackHttpServer server;
-    server.route("/feed.xml", HttpResponse::ok(rss("<item><title>Ebbe</title><link>/watt</link></item>"),
-                                               "application/rss+xml"));
+    server.route("/feed.xml",
+                 HttpResponse::ok(rss("<item><title>Ebbe</title><link>/watt</link></item>"), "application/rss+xml"));
     server.route("/alt.xml", HttpResponse::redirect(301, "/feed.xml"));
     server.route("/seite", HttpResponse::ok("<html><body><p>Keine Nachrichten</body></html>"));
 

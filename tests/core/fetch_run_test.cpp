@@ -1,10 +1,10 @@
 // The fetch run's bookkeeping over a real loopback server and a real program folder.
+#include "tessholm/run/fetch_run.h"
 #include "loopback_http_server.h"
 #include "sample_site.h"
 #include "temp_folder.h"
-#include "tessholm/run/fetch_run.h"
-#include "tessholm/store/article_store.h"
 #include "tessholm/net/web_address.h"
+#include "tessholm/store/article_store.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,7 @@ const std::vector<std::string> KEYWORDS = {"Tessholm", "Nordsee"};
 
 std::string rss(const std::vector<std::pair<std::string, std::string>>& items) {
     std::string xml = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>T</title>";
-    for (const auto& [title, link] : items)
-        xml += "<item><title>" + title + "</title><link>" + link + "</link></item>";
+    for (const auto& [title, link] : items) xml += "<item><title>" + title + "</title><link>" + link + "</link></item>";
     return xml + "</channel></rss>";
 }
 

@@ -65,8 +65,7 @@ TEST(HtmlTokenizer, SelfClosingStartTagsDeliverStartAndEnd) {
 
 TEST(HtmlTokenizer, ScriptAndStyleHoldRawTextUpToTheirOwnEndTag) {
     expect_events({
-        {"<script>if (a<b) x = '</nav>';</script>Text",
-         {"<script>", "if (a<b) x = '</nav>';", "</script>", "Text"}},
+        {"<script>if (a<b) x = '</nav>';</script>Text", {"<script>", "if (a<b) x = '</nav>';", "</script>", "Text"}},
         {"<style>p &amp; q {}</style>", {"<style>", "p &amp; q {}", "</style>"}},
         {"<SCRIPT>x</ScRiPt \n>y", {"<script>", "x", "</script>", "y"}},
         {"<script>a</scripts> b</script x> c</script>d", {"<script>", "a</scripts> b</script x> c", "</script>", "d"}},

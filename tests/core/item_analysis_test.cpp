@@ -1,10 +1,10 @@
 // Item analysis against real pages on a loopback server: the three outcomes
 // (page text useful, page text too short, page not read) and redirects.
-#include "loopback_http_server.h"
 #include "tessholm/analysis/item_analysis.h"
+#include "loopback_http_server.h"
+#include "tessholm/net/web_address.h"
 #include "tessholm/text/text.h"
 #include "tessholm/text/utf8.h"
-#include "tessholm/net/web_address.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,9 @@ using List = std::vector<std::string>;
 constexpr const char* UNVERIFIED = "Quelle nicht automatisch verifiziert";
 
 FeedItem make_item(std::string title, std::string url, std::string summary, std::string source = "Inselbote") {
-    return FeedItem{std::move(title), std::move(url), std::move(summary), std::move(source),
-                    "2026-08-20T07:00:00+00:00", "https://news.example/rss"};
+    return FeedItem{
+        std::move(title),          std::move(url), std::move(summary), std::move(source), "2026-08-20T07:00:00+00:00",
+        "https://news.example/rss"};
 }
 
 class ItemAnalysisTest : public ::testing::Test {
@@ -76,12 +77,14 @@ TEST_F(ItemAnalysisTest, TooShortPageFallsBackToTheWholeFeedPreview) {
     std::string description;
     while (description.size() < 1500) description += "Die Fähre nach Brunsholt fällt wegen Sturm aus. ";
     const FeedItem item = make_item("Fähre fällt aus", server.url("/zustimmung"),
-                                    "<p><a href=\"https://news.example/x\">" + description + "</a>&nbsp;&nbsp;"
-                                    "<font color=\"#6f6f6f\">Inselbote</font></p>");
+                                    "<p><a href=\"https://news.example/x\">" + description +
+                                        "</a>&nbsp;&nbsp;"
+                                        "<font color=\"#6f6f6f\">Inselbote</font></p>");
 
     const ArticleRecord record = analyze_item(item, {"Utersand", "Hallig"});
 
-    const std::string summary = "RSS-Vorschau, kein zugänglicher Originaltext: " + clean_text(description) + " Inselbote";
+    const std::string summary =
+        "RSS-Vorschau, kein zugänglicher Originaltext: " + clean_text(description) + " Inselbote";
     EXPECT_FALSE(record.content_available);
     EXPECT_EQ(record.error, "");
     EXPECT_EQ(record.summary, summary);

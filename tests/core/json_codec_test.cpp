@@ -84,17 +84,13 @@ TEST_P(JsonLayoutOfSmallValues, IsWrittenExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(JsonCases, JsonLayoutOfSmallValues,
-                         ::testing::Values(TextCase{"[]", "[]"}, TextCase{"{}", "{}"},
-                                           TextCase{" [ ] ", "[]"}, TextCase{"{ }", "{}"},
-                                           TextCase{"[[]]", "[\n  []\n]"},
-                                           TextCase{"[{}]", "[\n  {}\n]"},
-                                           TextCase{"{\"a\":[]}", "{\n  \"a\": []\n}"},
-                                           TextCase{"\"x\"", "\"x\""}, TextCase{"17", "17"},
-                                           TextCase{"true", "true"}, TextCase{"false", "false"},
-                                           TextCase{"null", "null"},
+                         ::testing::Values(TextCase{"[]", "[]"}, TextCase{"{}", "{}"}, TextCase{" [ ] ", "[]"},
+                                           TextCase{"{ }", "{}"}, TextCase{"[[]]", "[\n  []\n]"},
+                                           TextCase{"[{}]", "[\n  {}\n]"}, TextCase{"{\"a\":[]}", "{\n  \"a\": []\n}"},
+                                           TextCase{"\"x\"", "\"x\""}, TextCase{"17", "17"}, TextCase{"true", "true"},
+                                           TextCase{"false", "false"}, TextCase{"null", "null"},
                                            TextCase{" \t\r\n[1] \t\r\n", "[\n  1\n]"},
-                                           TextCase{"[[[\"tief\"]]]",
-                                                    "[\n  [\n    [\n      \"tief\"\n    ]\n  ]\n]"}));
+                                           TextCase{"[[[\"tief\"]]]", "[\n  [\n    [\n      \"tief\"\n    ]\n  ]\n]"}));
 
 // ---------------------------------------------------------------------------
 // Strings and escapes
@@ -116,9 +112,8 @@ TEST_P(JsonEscapes, StringIsWrittenWithOnlyTheRequiredEscapesAndReadsBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     JsonCases, JsonEscapes,
-    ::testing::Values(StringCase{"", "\"\""}, StringCase{"plain", "\"plain\""},
-                      StringCase{"\"", "\"\\\"\""}, StringCase{"\\", "\"\\\\\""},
-                      StringCase{"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
+    ::testing::Values(StringCase{"", "\"\""}, StringCase{"plain", "\"plain\""}, StringCase{"\"", "\"\\\"\""},
+                      StringCase{"\\", "\"\\\\\""}, StringCase{"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
                       StringCase{std::string(1, '\0'), "\"\\u0000\""}, StringCase{"\x01", "\"\\u0001\""},
                       StringCase{"\x1b[0m", "\"\\u001b[0m\""}, StringCase{"\x1f", "\"\\u001f\""},
                       StringCase{"/", "\"/\""}, StringCase{"\x7f", "\"\x7f\""},
@@ -155,14 +150,16 @@ TEST_P(JsonLoneSurrogates, BecomeTheReplacementCharacter) {
     EXPECT_EQ(value->get<std::string>(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    JsonCases, JsonLoneSurrogates,
-    ::testing::Values(TextCase{"\"\\ud800\"", "\xEF\xBF\xBD"}, TextCase{"\"\\uDFAA\"", "\xEF\xBF\xBD"},
-                      TextCase{"\"\\ud800abc\"", "\xEF\xBF\xBD" "abc"},
-                      TextCase{"\"\\ud800\\n\"", "\xEF\xBF\xBD\n"},
-                      TextCase{"\"\\uD888\\u1234\"", "\xEF\xBF\xBD\xE1\x88\xB4"},
-                      TextCase{"\"\\ud800\\ud800\\udc00\"", "\xEF\xBF\xBD\xF0\x90\x80\x80"},
-                      TextCase{"\"\\udc00\\ud800\"", "\xEF\xBF\xBD\xEF\xBF\xBD"}));
+INSTANTIATE_TEST_SUITE_P(JsonCases, JsonLoneSurrogates,
+                         ::testing::Values(TextCase{"\"\\ud800\"", "\xEF\xBF\xBD"},
+                                           TextCase{"\"\\uDFAA\"", "\xEF\xBF\xBD"},
+                                           TextCase{"\"\\ud800abc\"",
+                                                    "\xEF\xBF\xBD"
+                                                    "abc"},
+                                           TextCase{"\"\\ud800\\n\"", "\xEF\xBF\xBD\n"},
+                                           TextCase{"\"\\uD888\\u1234\"", "\xEF\xBF\xBD\xE1\x88\xB4"},
+                                           TextCase{"\"\\ud800\\ud800\\udc00\"", "\xEF\xBF\xBD\xF0\x90\x80\x80"},
+                                           TextCase{"\"\\udc00\\ud800\"", "\xEF\xBF\xBD\xEF\xBF\xBD"}));
 
 TEST(JsonStrings, KeysAreDecodedAndEscapedLikeValues) {
     const auto value = parse_json("{\"a\\tb\\u00fc\": \"x\"}");
@@ -203,16 +200,14 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"123456789012345678901234567890", "123456789012345678901234567890"},
         TextCase{"-123456789012345678901234567890", "-123456789012345678901234567890"},
         // floats: fixed notation for decimal exponents -4 to 15
-        TextCase{"20.0", "20.0"}, TextCase{"20.50", "20.5"}, TextCase{"1e5", "100000.0"},
-        TextCase{"1E5", "100000.0"}, TextCase{"1e+5", "100000.0"}, TextCase{"1.5e-3", "0.0015"},
-        TextCase{"0.1", "0.1"}, TextCase{"0.0001", "0.0001"}, TextCase{"0.00001", "1e-05"},
-        TextCase{"0.000123", "0.000123"}, TextCase{"0.0000123", "1.23e-05"},
-        TextCase{"123456789012345.0", "123456789012345.0"},
+        TextCase{"20.0", "20.0"}, TextCase{"20.50", "20.5"}, TextCase{"1e5", "100000.0"}, TextCase{"1E5", "100000.0"},
+        TextCase{"1e+5", "100000.0"}, TextCase{"1.5e-3", "0.0015"}, TextCase{"0.1", "0.1"},
+        TextCase{"0.0001", "0.0001"}, TextCase{"0.00001", "1e-05"}, TextCase{"0.000123", "0.000123"},
+        TextCase{"0.0000123", "1.23e-05"}, TextCase{"123456789012345.0", "123456789012345.0"},
         TextCase{"9999999999999998.0", "9999999999999998.0"}, TextCase{"1e16", "1e+16"},
         TextCase{"12345678901234567890.0", "1.2345678901234567e+19"}, TextCase{"1e22", "1e+22"},
-        TextCase{"1.5e300", "1.5e+300"}, TextCase{"-2.5E-7", "-2.5e-07"},
-        TextCase{"1e100", "1e+100"}, TextCase{"0.0", "0.0"}, TextCase{"-0.0", "-0.0"},
-        TextCase{"0e10", "0.0"}, TextCase{"5e-324", "5e-324"},
+        TextCase{"1.5e300", "1.5e+300"}, TextCase{"-2.5E-7", "-2.5e-07"}, TextCase{"1e100", "1e+100"},
+        TextCase{"0.0", "0.0"}, TextCase{"-0.0", "-0.0"}, TextCase{"0e10", "0.0"}, TextCase{"5e-324", "5e-324"},
         TextCase{"1.7976931348623157e308", "1.7976931348623157e+308"},
         TextCase{"3.141592653589793", "3.141592653589793"}, TextCase{"0.30000000000000004", "0.30000000000000004"},
         // beyond the range of a double: infinity or zero, as when read as a float
@@ -316,42 +311,42 @@ TEST(JsonDuplicateKeys, AreFoundInLargeObjectsToo) {
 
 class JsonInvalid : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(JsonInvalid, GivesNoValue) {
-    EXPECT_FALSE(parse_json(GetParam()).has_value()) << GetParam();
-}
+TEST_P(JsonInvalid, GivesNoValue) { EXPECT_FALSE(parse_json(GetParam()).has_value()) << GetParam(); }
 
-INSTANTIATE_TEST_SUITE_P(
-    JsonBadStructure, JsonInvalid,
-    ::testing::Values("", " ", "\n", "[", "]", "{", "}", "[1,", "[1,]", "[,1]", "[1 2]", "[1,,2]", "{\"a\":1,}",
-                      "{\"a\"}", "{\"a\" 1}", "{\"a\":}", "{1:1}", "{a:1}", "{\"a\":1 \"b\":2}", "[1]]", "{}}",
-                      "[1] x", "[1] [2]", "1 2", "[1]\f", "[1]\v", "\f[1]", "\xC2\xA0[1]", "[1]\xC2\xA0",
-                      "//c\n1", "/*c*/1", "'a'", "[\"a\":1]", "{\"a\",1}", "{\"a\"::1}",
-                      std::string("[1]\0", 4), std::string("\0", 1)));
+INSTANTIATE_TEST_SUITE_P(JsonBadStructure, JsonInvalid,
+                         ::testing::Values("", " ", "\n", "[", "]", "{", "}", "[1,", "[1,]", "[,1]", "[1 2]", "[1,,2]",
+                                           "{\"a\":1,}", "{\"a\"}", "{\"a\" 1}", "{\"a\":}", "{1:1}", "{a:1}",
+                                           "{\"a\":1 \"b\":2}", "[1]]", "{}}", "[1] x", "[1] [2]", "1 2", "[1]\f",
+                                           "[1]\v", "\f[1]", "\xC2\xA0[1]", "[1]\xC2\xA0", "//c\n1", "/*c*/1", "'a'",
+                                           "[\"a\":1]", "{\"a\",1}", "{\"a\"::1}", std::string("[1]\0", 4),
+                                           std::string("\0", 1)));
 
 INSTANTIATE_TEST_SUITE_P(JsonBadLiterals, JsonInvalid,
-                         ::testing::Values("tru", "nul", "fals", "True", "NULL", "nan", "NAN", "infinity",
-                                           "Inf", "-NaN", "+Infinity", "- Infinity", "-Infinit", "Infinityy",
-                                           "undefined", "[truefalse]"));
+                         ::testing::Values("tru", "nul", "fals", "True", "NULL", "nan", "NAN", "infinity", "Inf",
+                                           "-NaN", "+Infinity", "- Infinity", "-Infinit", "Infinityy", "undefined",
+                                           "[truefalse]"));
 
 INSTANTIATE_TEST_SUITE_P(JsonBadNumbers, JsonInvalid,
-                         ::testing::Values("01", "-01", "00", "1.", ".5", "+1", "-", "--1", "- 1", "1e", "1e+",
-                                           "1E-", "1.e5", "1.5.5", "1e5e5", "0x10", "1_000", "1,5", "-.5",
-                                           "[01]", "[1.]", "1ee5", "1e5.5", "0.-1", "\xEF\xBC\x91"));
+                         ::testing::Values("01", "-01", "00", "1.", ".5", "+1", "-", "--1", "- 1", "1e", "1e+", "1E-",
+                                           "1.e5", "1.5.5", "1e5e5", "0x10", "1_000", "1,5", "-.5", "[01]", "[1.]",
+                                           "1ee5", "1e5.5", "0.-1", "\xEF\xBC\x91"));
 
-INSTANTIATE_TEST_SUITE_P(
-    JsonBadStrings, JsonInvalid,
-    ::testing::Values("\"abc", "\"", "\"\\\"", "\"a\x01b\"", "\"a\nb\"", "\"a\tb\"", "\"\x1f\"",
-                      std::string("\"a\0b\"", 5), "\"\\x41\"", "\"\\U0041\"", "\"\\'\"", "\"\\a\"", "\"\\u12\"",
-                      "\"\\u12G4\"", "\"\\u\"", "\"\\ud800\\u12\"", "\"\\", "\"\\u00e", "'abc'",
-                      // malformed UTF-8 inside strings
-                      "\"\xC3\"", "\"\xC3x\"", "\"\xFF\"", "\"\x80\"", "\"\xC0\xAF\"", "\"\xE0\x80\xAF\"",
-                      "\"\xED\xA0\x80\"", "\"\xF4\x90\x80\x80\"", "\"\xF8\x88\x80\x80\x80\"",
-                      "\"\xE2\x82\"", "\"\xF0\x9F\x8C\"", "{\"\xFF\": 1}"));
+INSTANTIATE_TEST_SUITE_P(JsonBadStrings, JsonInvalid,
+                         ::testing::Values("\"abc", "\"", "\"\\\"", "\"a\x01b\"", "\"a\nb\"", "\"a\tb\"", "\"\x1f\"",
+                                           std::string("\"a\0b\"", 5), "\"\\x41\"", "\"\\U0041\"", "\"\\'\"", "\"\\a\"",
+                                           "\"\\u12\"", "\"\\u12G4\"", "\"\\u\"", "\"\\ud800\\u12\"", "\"\\",
+                                           "\"\\u00e", "'abc'",
+                                           // malformed UTF-8 inside strings
+                                           "\"\xC3\"", "\"\xC3x\"", "\"\xFF\"", "\"\x80\"", "\"\xC0\xAF\"",
+                                           "\"\xE0\x80\xAF\"", "\"\xED\xA0\x80\"", "\"\xF4\x90\x80\x80\"",
+                                           "\"\xF8\x88\x80\x80\x80\"", "\"\xE2\x82\"", "\"\xF0\x9F\x8C\"",
+                                           "{\"\xFF\": 1}"));
 
 TEST(JsonInvalid, EveryTruncationOfADocumentIsRefused) {
     const std::string text =
         "{\n  \"title\": \"F\\u00e4hre nach Tessholm \\ud83c\\udf0a\",\n  \"score\": -12.5e3,\n"
-        "  \"list\": [\n    1,\n    [true, false, null],\n    {\"x\": NaN}\n  ],\n  \"big\": 123456789012345678901234,\n"
+        "  \"list\": [\n    1,\n    [true, false, null],\n    {\"x\": NaN}\n  ],\n  \"big\": "
+        "123456789012345678901234,\n"
         "  \"n\": -Infinity\n}";
     ASSERT_TRUE(parse_json(text).has_value());
     for (std::size_t length = 0; length < text.size(); ++length) {
@@ -403,9 +398,7 @@ TEST(JsonRobustness, MutatedDocumentsNeverCrashTheReader) {
                 case 0:
                     if (position < text.size()) text.erase(position, 1 + random() % 3);
                     break;
-                case 1:
-                    text.insert(position, 1, alphabet[random() % alphabet.size()]);
-                    break;
+                case 1: text.insert(position, 1, alphabet[random() % alphabet.size()]); break;
                 default:
                     if (position < text.size()) text[position] = alphabet[random() % alphabet.size()];
             }

@@ -11,8 +11,8 @@ namespace {
 
 using List = std::vector<std::string>;
 
-const List KEYWORDS = {"Tessholm", "Utersand", "Brunsholt", "Lüttwarf", "Hallig", "Nordsee",
-                       "Wattenmeer", "Sturmflut", "Deich", "Priel", "Fähre", "Salzwiese"};
+const List KEYWORDS = {"Tessholm",   "Utersand",  "Brunsholt", "Lüttwarf", "Hallig", "Nordsee",
+                       "Wattenmeer", "Sturmflut", "Deich",     "Priel",    "Fähre",  "Salzwiese"};
 
 // As item analysis calls it: the text begins with the title.
 RelevanceAssessment assess_article(const std::string& title, const std::string& body, const List& keywords = KEYWORDS) {

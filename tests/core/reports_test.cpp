@@ -1,8 +1,8 @@
 #include "tessholm/reports/reports.h"
 
-#include "tessholm/reports/detail.h"
-#include "tessholm/json/files.h"
 #include "temp_folder.h"
+#include "tessholm/json/files.h"
+#include "tessholm/reports/detail.h"
 
 #include <gtest/gtest.h>
 
@@ -36,10 +36,11 @@ std::vector<ArticleRecord> island_news() {
                                   "https://inselbote.example/faehre?tag=1&seite=2", "Inselbote",
                                   "2025-03-01T08:00:00+00:00", {"Verkehr", "Wetter und Unwetter"});
     ferry.summary = "RSS-Vorschau, kein zugänglicher Originaltext: Fähre fällt aus.";
-    ArticleRecord storm = article("faehre-2", "Orkan: Fähre nach Utersand fällt aus", "https://kuestenradio.example/orkan",
-                                  "Küstenradio", "2025-03-01T07:00:00+00:00", {"Verkehr"});
-    ArticleRecord art = article("kunst", "Kunstausstellung im Leuchtturm eröffnet", "https://tessholmer-blatt.example/kunst",
-                                "", "2025-03-02T10:00:00+00:00", {"Kultur"});
+    ArticleRecord storm =
+        article("faehre-2", "Orkan: Fähre nach Utersand fällt aus", "https://kuestenradio.example/orkan", "Küstenradio",
+                "2025-03-01T07:00:00+00:00", {"Verkehr"});
+    ArticleRecord art = article("kunst", "Kunstausstellung im Leuchtturm eröffnet",
+                                "https://tessholmer-blatt.example/kunst", "", "2025-03-02T10:00:00+00:00", {"Kultur"});
     art.content_available = true;
     art.summary = "Im alten Leuchtturm von Tessholm sind ab Samstag Bilder von Inselmalern zu sehen.";
     return {ferry, storm, art};
@@ -51,7 +52,8 @@ std::string without_timestamp(std::string text, const std::string& before) {
                            R"(\d{2}\.\d{2}\.\d{4} \d{2}:\d{2})");
     std::smatch match;
     EXPECT_TRUE(std::regex_search(text, match, stamp)) << before;
-    if (!match.empty()) text.replace(static_cast<std::size_t>(match.position(0)), match.length(0), before + "TT.MM.JJJJ hh:mm");
+    if (!match.empty())
+        text.replace(static_cast<std::size_t>(match.position(0)), match.length(0), before + "TT.MM.JJJJ hh:mm");
     return text;
 }
 
@@ -75,7 +77,8 @@ const std::string PAGE_HEAD =
     "    <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
     "    <title>Tidenbrief</title>\n"
     "    <style>\n"
-    "      :root { color-scheme: light; --ink: #17324d; --muted: #5d7184; --line: #d8e3eb; --accent: #087e8b; --paper: #f5f9fb; }\n"
+    "      :root { color-scheme: light; --ink: #17324d; --muted: #5d7184; --line: #d8e3eb; --accent: #087e8b; --paper: "
+    "#f5f9fb; }\n"
     "      body { margin: 0; background: var(--paper); color: var(--ink); font: 16px/1.5 system-ui, sans-serif; }\n"
     "      main { max-width: 980px; margin: 0 auto; padding: 28px 18px 48px; }\n"
     "      header { display: flex; gap: 16px; align-items: center; margin-bottom: 24px; }\n"
@@ -84,7 +87,8 @@ const std::string PAGE_HEAD =
     "      h2 { margin: 8px 0; font-size: 21px; }\n"
     "      h3 { margin-bottom: 4px; }\n"
     "      a { color: #075d67; }\n"
-    "      .card { background: white; border: 1px solid var(--line); border-left: 5px solid var(--accent); border-radius: 10px; padding: 16px 18px; margin: 14px 0; box-shadow: 0 2px 8px #1232; }\n"
+    "      .card { background: white; border: 1px solid var(--line); border-left: 5px solid var(--accent); "
+    "border-radius: 10px; padding: 16px 18px; margin: 14px 0; box-shadow: 0 2px 8px #1232; }\n"
     "      .meta, .small { color: var(--muted); font-size: 13px; }\n"
     "      .tags { color: var(--accent); font-weight: 600; }\n"
     "      .source-links { border-top: 1px solid var(--line); padding-top: 8px; font-size: 14px; }\n"
@@ -99,7 +103,8 @@ const std::string PAGE_HEAD =
     "        <img src=\"assets/tessholm_alert_logo.svg\" alt=\"Logo\">\n"
     "        <div><h1>Tidenbrief</h1><div>Manueller Google-News-Bericht · TT.MM.JJJJ hh:mm</div></div>\n"
     "      </header>\n"
-    "      <p>Ähnliche Beiträge sind zu Themen zusammengefasst. Neue Themen stehen zuerst; bereits bekannte Themen folgen danach. Die Bewertung ist eine automatische Relevanzheuristik und keine redaktionelle Faktenprüfung.</p>\n";
+    "      <p>Ähnliche Beiträge sind zu Themen zusammengefasst. Neue Themen stehen zuerst; bereits bekannte Themen "
+    "folgen danach. Die Bewertung ist eine automatische Relevanzheuristik und keine redaktionelle Faktenprüfung.</p>\n";
 
 const std::string PAGE_END =
     "    </main>\n"
@@ -110,20 +115,26 @@ const std::string PAGE_END =
 
 TEST(Reports, SmallReportByteForByte) {
     TempFolder root;
-    const auto path = write_html_report(root.path(), island_news(), {"https://feeds.example/rss?q=a&b: HTTP-Status 404 (Not Found)"},
-                                        {"faehre-1"});
+    const auto path = write_html_report(root.path(), island_news(),
+                                        {"https://feeds.example/rss?q=a&b: HTTP-Status 404 (Not Found)"}, {"faehre-1"});
     EXPECT_EQ(path, root / "report.html");
 
     const std::string expected_html = to_platform_line_ends(
         PAGE_HEAD +
-        "      <section class=\"errors\"><strong>Feed-Fehler</strong><ul><li>https://feeds.example/rss?q=a&amp;b: HTTP-Status 404 (Not Found)</li></ul></section>\n"
+        "      <section class=\"errors\"><strong>Feed-Fehler</strong><ul><li>https://feeds.example/rss?q=a&amp;b: "
+        "HTTP-Status 404 (Not Found)</li></ul></section>\n"
         "      \n"
         "      <article class=\"card\">\n"
-        "        <div class=\"meta\">NEUES THEMA · 1 neue Beiträge · jüngster Beitrag: 2025-03-01T08:00:00+00:00 · 2 Beiträge</div>\n"
+        "        <div class=\"meta\">NEUES THEMA · 1 neue Beiträge · jüngster Beitrag: 2025-03-01T08:00:00+00:00 · 2 "
+        "Beiträge</div>\n"
         "        <h2>Fähre nach Utersand fällt wegen Orkan aus</h2>\n"
         "        <p class=\"tags\">Verkehr · Wetter und Unwetter</p>\n"
-        "        <p>Das Thema &quot;Fähre nach Utersand fällt wegen Orkan aus&quot; wird in 2 Beiträgen aufgegriffen. Die verfügbaren Vorschauen nennen: Fähre nach Utersand fällt wegen Orkan aus - Inselbote; Orkan: Fähre nach Utersand fällt aus. Für eine belastbare Detailbewertung müssen die Originaltexte geöffnet werden.</p>\n"
-        "        <p class=\"source-links\"><strong>Links zur Mitteilung:</strong> <a href=\"https://inselbote.example/faehre?tag=1&amp;seite=2\">[1] Inselbote</a> · <a href=\"https://kuestenradio.example/orkan\">[2] Küstenradio</a></p>\n"
+        "        <p>Das Thema &quot;Fähre nach Utersand fällt wegen Orkan aus&quot; wird in 2 Beiträgen aufgegriffen. "
+        "Die verfügbaren Vorschauen nennen: Fähre nach Utersand fällt wegen Orkan aus - Inselbote; Orkan: Fähre nach "
+        "Utersand fällt aus. Für eine belastbare Detailbewertung müssen die Originaltexte geöffnet werden.</p>\n"
+        "        <p class=\"source-links\"><strong>Links zur Mitteilung:</strong> <a "
+        "href=\"https://inselbote.example/faehre?tag=1&amp;seite=2\">[1] Inselbote</a> · <a "
+        "href=\"https://kuestenradio.example/orkan\">[2] Küstenradio</a></p>\n"
         "      </article>\n"
         "    \n"
         "\n"
@@ -131,12 +142,19 @@ TEST(Reports, SmallReportByteForByte) {
         "        <div class=\"meta\">BEREITS BEKANNT · jüngster Beitrag: 2025-03-02T10:00:00+00:00 · 1 Beiträge</div>\n"
         "        <h2>Kunstausstellung im Leuchtturm eröffnet</h2>\n"
         "        <p class=\"tags\">Kultur</p>\n"
-        "        <p>Kunstausstellung im Leuchtturm eröffnet. Im alten Leuchtturm von Tessholm sind ab Samstag Bilder von Inselmalern zu sehen.</p>\n"
-        "        <p class=\"source-links\"><strong>Links zur Mitteilung:</strong> <a href=\"https://tessholmer-blatt.example/kunst\">[1] Quelle</a></p>\n"
+        "        <p>Kunstausstellung im Leuchtturm eröffnet. Im alten Leuchtturm von Tessholm sind ab Samstag Bilder "
+        "von Inselmalern zu sehen.</p>\n"
+        "        <p class=\"source-links\"><strong>Links zur Mitteilung:</strong> <a "
+        "href=\"https://tessholmer-blatt.example/kunst\">[1] Quelle</a></p>\n"
         "      </article>\n"
         "    \n"
-        "      <section class=\"appendix\"><h2>Anhang: Links zu den Beiträgen</h2><h3>Fähre nach Utersand fällt wegen Orkan aus</h3><ol><li><a href=\"https://inselbote.example/faehre?tag=1&amp;seite=2\">Fähre nach Utersand fällt wegen Orkan aus - Inselbote</a></li><li><a href=\"https://kuestenradio.example/orkan\">Orkan: Fähre nach Utersand fällt aus</a></li></ol>\n"
-        "<h3>Kunstausstellung im Leuchtturm eröffnet</h3><ol><li><a href=\"https://tessholmer-blatt.example/kunst\">Kunstausstellung im Leuchtturm eröffnet</a></li></ol></section>\n" +
+        "      <section class=\"appendix\"><h2>Anhang: Links zu den Beiträgen</h2><h3>Fähre nach Utersand fällt wegen "
+        "Orkan aus</h3><ol><li><a href=\"https://inselbote.example/faehre?tag=1&amp;seite=2\">Fähre nach Utersand "
+        "fällt wegen Orkan aus - Inselbote</a></li><li><a href=\"https://kuestenradio.example/orkan\">Orkan: Fähre "
+        "nach Utersand fällt aus</a></li></ol>\n"
+        "<h3>Kunstausstellung im Leuchtturm eröffnet</h3><ol><li><a "
+        "href=\"https://tessholmer-blatt.example/kunst\">Kunstausstellung im Leuchtturm "
+        "eröffnet</a></li></ol></section>\n" +
         PAGE_END);
     EXPECT_EQ(html_of(root.path()), expected_html);
 
@@ -152,14 +170,18 @@ TEST(Reports, SmallReportByteForByte) {
         "   Jüngster Beitrag: 2025-03-01T08:00:00+00:00\n"
         "   Beiträge: 2; neue Beiträge: 1\n"
         "   Themen: Verkehr, Wetter und Unwetter\n"
-        "   Das Thema \"Fähre nach Utersand fällt wegen Orkan aus\" wird in 2 Beiträgen aufgegriffen. Die verfügbaren Vorschauen nennen: Fähre nach Utersand fällt wegen Orkan aus - Inselbote; Orkan: Fähre nach Utersand fällt aus. Für eine belastbare Detailbewertung müssen die Originaltexte geöffnet werden.\n"
-        "   Links zur Mitteilung: [1] https://inselbote.example/faehre?tag=1&seite=2 | [2] https://kuestenradio.example/orkan\n"
+        "   Das Thema \"Fähre nach Utersand fällt wegen Orkan aus\" wird in 2 Beiträgen aufgegriffen. Die verfügbaren "
+        "Vorschauen nennen: Fähre nach Utersand fällt wegen Orkan aus - Inselbote; Orkan: Fähre nach Utersand fällt "
+        "aus. Für eine belastbare Detailbewertung müssen die Originaltexte geöffnet werden.\n"
+        "   Links zur Mitteilung: [1] https://inselbote.example/faehre?tag=1&seite=2 | [2] "
+        "https://kuestenradio.example/orkan\n"
         "\n"
         "2. [BEREITS BEKANNT] Kunstausstellung im Leuchtturm eröffnet\n"
         "   Jüngster Beitrag: 2025-03-02T10:00:00+00:00\n"
         "   Beiträge: 1; neue Beiträge: 0\n"
         "   Themen: Kultur\n"
-        "   Kunstausstellung im Leuchtturm eröffnet. Im alten Leuchtturm von Tessholm sind ab Samstag Bilder von Inselmalern zu sehen.\n"
+        "   Kunstausstellung im Leuchtturm eröffnet. Im alten Leuchtturm von Tessholm sind ab Samstag Bilder von "
+        "Inselmalern zu sehen.\n"
         "   Links zur Mitteilung: [1] https://tessholmer-blatt.example/kunst\n"
         "\n"
         "Anhang: Links\n"
@@ -185,22 +207,24 @@ TEST(Reports, EmptyStates) {
               to_platform_line_ends(PAGE_HEAD +
                                     "      \n"
                                     "      <p>Noch keine Treffer. Der Standardfeed ist bereits vorkonfiguriert.</p>\n"
-                                    "      <section class=\"appendix\"><h2>Anhang: Links zu den Beiträgen</h2><p>Noch keine Links.</p></section>\n" +
+                                    "      <section class=\"appendix\"><h2>Anhang: Links zu den Beiträgen</h2><p>Noch "
+                                    "keine Links.</p></section>\n" +
                                     PAGE_END));
-    EXPECT_EQ(text_of(root.path()), to_platform_line_ends("Tidenbrief\n"
-                                                          "===============\n"
-                                                          "Erstellt: TT.MM.JJJJ hh:mm\n"
-                                                          "Neue Themen stehen zuerst; danach folgen bereits bekannte Themen.\n"
-                                                          "\n"
-                                                          "Themenübersicht\n"
-                                                          "----------------\n"
-                                                          "Anhang: Links\n"
-                                                          "--------------"));
+    EXPECT_EQ(text_of(root.path()),
+              to_platform_line_ends("Tidenbrief\n"
+                                    "===============\n"
+                                    "Erstellt: TT.MM.JJJJ hh:mm\n"
+                                    "Neue Themen stehen zuerst; danach folgen bereits bekannte Themen.\n"
+                                    "\n"
+                                    "Themenübersicht\n"
+                                    "----------------\n"
+                                    "Anhang: Links\n"
+                                    "--------------"));
 
     write_html_report(root.path(), {}, {"eins: kaputt", "zwei: auch kaputt"});
-    EXPECT_NE(read_file(root / "report.html")
-                  .find("<ul><li>eins: kaputt</li><li>zwei: auch kaputt</li></ul></section>"),
-              std::string::npos);
+    EXPECT_NE(
+        read_file(root / "report.html").find("<ul><li>eins: kaputt</li><li>zwei: auch kaputt</li></ul></section>"),
+        std::string::npos);
 }
 
 TEST(Reports, FeedTextsAreEscapedInThePageAndWrittenUnchangedInTheText) {
@@ -215,7 +239,8 @@ TEST(Reports, FeedTextsAreEscapedInThePageAndWrittenUnchangedInTheText) {
     for (const char* escaped : {
              "<h2>Sturm &amp; &quot;Flut&quot; &lt;heute&gt; an Ebbe&#x27;s Ende</h2>",
              "<p class=\"tags\">A&amp;B</p>",
-             "<p>Sturm &amp; &quot;Flut&quot; &lt;heute&gt; an Ebbe&#x27;s Ende. Sturm &lt;b&gt;und&lt;/b&gt; Flut &amp; Ebbe",
+             "<p>Sturm &amp; &quot;Flut&quot; &lt;heute&gt; an Ebbe&#x27;s Ende. Sturm &lt;b&gt;und&lt;/b&gt; Flut "
+             "&amp; Ebbe",
              "<a href=\"https://x.example/?a=&lt;b&gt;&amp;c=&quot;d&quot;&#x27;e\">[1] &lt;Küsten &amp; Radio&gt;</a>",
              "<li>&lt;feed&gt; &amp; &#x27;fehler&#x27;</li>",
          })

@@ -10,7 +10,8 @@ namespace tessholm {
 namespace {
 
 constexpr const char* MEDIA = "Medienquelle (Domainheuristik; Inhalt nicht automatisch verifiziert)";
-constexpr const char* OFFICIAL = "Öffentliche oder institutionelle Domain möglich; Inhalt nicht automatisch verifiziert";
+constexpr const char* OFFICIAL =
+    "Öffentliche oder institutionelle Domain möglich; Inhalt nicht automatisch verifiziert";
 constexpr const char* UNVERIFIED = "Quelle nicht automatisch verifiziert";
 
 TEST(SourceRating, RatesByLowerCasedHostWithoutPort) {

@@ -26,7 +26,8 @@ TEST(Summarizer, PrefersFrequentWordsAndReturnsTextOrder) {
         "Ein Tag am Meer und ein Ort mit Wind. Brandung am Deich, dort ist die Mole nass. "
         "Ein Tag am Meer und ein Ort mit Wind! Brandung, Brandung und Brandung vor dem Ufer.";
     const auto result = summarize_text(text, 2);
-    const List expected = {"Brandung am Deich, dort ist die Mole nass.", "Brandung, Brandung und Brandung vor dem Ufer."};
+    const List expected = {"Brandung am Deich, dort ist die Mole nass.",
+                           "Brandung, Brandung und Brandung vor dem Ufer."};
     EXPECT_EQ(result.key_points, expected);
     EXPECT_EQ(result.summary, expected[0] + " " + expected[1]);
 

@@ -73,7 +73,12 @@ TEST(CleanText, CollapsesEveryKindOfWhiteSpaceAndTrims) {
         {"  Wind\t\tund\r\nWellen  ", "Wind und Wellen"},
         {"a&nbsp;b&nbsp; &nbsp;c", "a b c"},
         {"a\u00A0b\u3000c\u2028d\u202Fe\u0085f\u1680g\u2009h\vi", "a b c d e f g h i"},
-        {"a\x1C" "b\x1D" "c\x1E" "d\x1F" "e", "a b c d e"},
+        {"a\x1C"
+         "b\x1D"
+         "c\x1E"
+         "d\x1F"
+         "e",
+         "a b c d e"},
         // Zero-width space, byte-order mark and soft hyphen are no white space.
         {"a\u200Bb\uFEFFc&shy;d", "a\u200Bb\uFEFFc\u00ADd"},
     };
@@ -164,7 +169,8 @@ TEST(Terms, SplitsLowerCasedTextIntoGermanLetterRuns) {
     const Case cases[] = {
         {"", {}},
         {"STRASSE ẞ Ärger", {"strasse", "ß", "ärger"}},
-        {"Die Fähre nach Tessholm fällt ÜBERRASCHEND aus!", {"die", "fähre", "nach", "tessholm", "fällt", "überraschend", "aus"}},
+        {"Die Fähre nach Tessholm fällt ÜBERRASCHEND aus!",
+         {"die", "fähre", "nach", "tessholm", "fällt", "überraschend", "aus"}},
         {"Café Nord-Ostsee 2026, 3 Tage", {"caf", "nord", "ostsee", "tage"}},
         {"Maße und Maße", {"maße", "und", "maße"}},
         {"don't Œuvre Øl", {"don", "t", "uvre", "l"}},
@@ -213,14 +219,17 @@ TEST(ToLower, UsesFullLanguageIndependentLowerCasing) {
         {"ẞ ÄÖÜ", "ß äöü"},
         {"İ", "i\u0307"},
         {"ΟΔΟΣ ΟΔΟΣ.", "οδος οδος."},  // final sigma needs the neighbouring letters
-        {"A\xFF" "Ä", "a\xFF" "ä"},
+        {"A\xFF"
+         "Ä",
+         "a\xFF"
+         "ä"},
     };
     for (const auto& c : cases) EXPECT_EQ(to_lower(c.input), c.expected) << c.input;
 }
 
 TEST(WhiteSpace, ClassifiesAndTrims) {
-    for (const char32_t c : {U'\t', U'\n', U'\v', U'\f', U'\r', U'\x1C', U'\x1F', U' ', U'\u0085', U'\u00A0',
-                             U'\u1680', U'\u2000', U'\u200A', U'\u2028', U'\u2029', U'\u202F', U'\u205F', U'\u3000'}) {
+    for (const char32_t c : {U'\t', U'\n', U'\v', U'\f', U'\r', U'\x1C', U'\x1F', U' ', U'\u0085', U'\u00A0', U'\u1680',
+                             U'\u2000', U'\u200A', U'\u2028', U'\u2029', U'\u202F', U'\u205F', U'\u3000'}) {
         EXPECT_TRUE(is_white_space(c)) << static_cast<unsigned>(c);
     }
     for (const char32_t c : {U'a', U'\0', U'\x1B', U'\u200B', U'\uFEFF', U'\u180E', U'\u00AD'}) {

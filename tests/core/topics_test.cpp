@@ -1,8 +1,8 @@
 #include "tessholm/topics/topics.h"
 
-#include "tessholm/topics/detail.h"
-#include "tessholm/text/text.h"
 #include "tessholm/net/web_address.h"
+#include "tessholm/text/text.h"
+#include "tessholm/topics/detail.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,9 @@ TEST(TopicSimilarity, RulesOnBothSidesOfEachThreshold) {
         {{}, {}, false},
         {{}, {"wattenmeer"}, false},
         // Three shared tokens always suffice, two of them in large sets do not.
-        {{"fähre", "sturm", "hafen", "eins", "zwei", "drei", "vier"}, {"fähre", "sturm", "hafen", "fünf", "sechs", "acht"}, true},
+        {{"fähre", "sturm", "hafen", "eins", "zwei", "drei", "vier"},
+         {"fähre", "sturm", "hafen", "fünf", "sechs", "acht"},
+         true},
         {{"fähre", "sturm", "eins", "zwei", "drei"}, {"fähre", "sturm", "fünf", "sechs", "acht"}, false},
         // One shared token of eight letters suffices, one of seven does not (letters, not bytes).
         {{"wattenmeer", "eins"}, {"wattenmeer", "zwei"}, true},
@@ -184,8 +186,8 @@ TEST(TopicGroups, SimilarityIsTransitive) {
         article("a", "Hafen Kosten Streit Gemeinde - Inselbote", "2025-03-01T10:00:00+00:00"),
         article("b", "Hafen Kosten Brunsholt", "2025-03-01T09:00:00+00:00"),
     };
-    ASSERT_FALSE(detail::_topics_are_similar(detail::_topic_tokens(records[0].title),
-                                             detail::_topic_tokens(records[1].title)));
+    ASSERT_FALSE(
+        detail::_topics_are_similar(detail::_topic_tokens(records[0].title), detail::_topic_tokens(records[1].title)));
     const auto topics = build_topic_groups(records);
     ASSERT_EQ(topics.size(), 1u);
     EXPECT_EQ(topics[0].article_ids, (List{"a", "b", "c"}));
@@ -224,9 +226,9 @@ TEST(TopicGroups, TitlesSimilarToNothingStandAloneEvenWhenEqual) {
 
 // The groups must be exactly those of testing every pair of records.
 TEST(TopicGroups, SameGroupsAsComparingEveryPair) {
-    const List words = {"Fähre",    "Sturm", "Hafen",      "Kosten",    "Deich",       "Wattenmeer", "Inselbahn",
-                        "Kurtaxe",  "Markt", "Seehund",    "Schule",    "Rat",         "Leuchtturms", "Tessholm",
-                        "Konzert",  "Bilanz", "Ticketverlosung", "Urlauber", "Strand", "Orkan"};
+    const List words = {"Fähre",   "Sturm",  "Hafen",           "Kosten",   "Deich",  "Wattenmeer",  "Inselbahn",
+                        "Kurtaxe", "Markt",  "Seehund",         "Schule",   "Rat",    "Leuchtturms", "Tessholm",
+                        "Konzert", "Bilanz", "Ticketverlosung", "Urlauber", "Strand", "Orkan"};
     std::mt19937 random(7);
     std::vector<ArticleRecord> records;
     for (int i = 0; i < 400; ++i) {
@@ -273,8 +275,8 @@ TEST(TopicGroups, SameGroupsAsComparingEveryPair) {
 TEST(TopicGroups, FieldsOfATopic) {
     ArticleRecord newest = article("n", "Fähre Utersand fällt aus - Inselbote", "", "2025-03-02T10:00:00+00:00");
     newest.categories = {"Verkehr", "Sonstiges"};
-    ArticleRecord older = article("o", "Utersand: Fähre fällt aus", "2025-03-01T10:00:00+00:00",
-                                  "2025-03-01T12:00:00+00:00");
+    ArticleRecord older =
+        article("o", "Utersand: Fähre fällt aus", "2025-03-01T10:00:00+00:00", "2025-03-01T12:00:00+00:00");
     older.categories = {"Kultur", "Verkehr"};
     const auto topics = build_topic_groups({older, newest}, {"o", "unknown"});
     ASSERT_EQ(topics.size(), 1u);
@@ -312,6 +314,6 @@ TEST(SortedTopics, NewTopicsFirstEachPartNewestFirstAndStable) {
     };
     List order;
     for (const auto& t : _sorted_topics(topics)) order.push_back(t.topic_id);
-    EXPECT_EQ(order, (List{"new-tie-1", "new-tie-2", "new-old", "known-new", "known-seen", "known-old",
-                           "known-undated"}));
+    EXPECT_EQ(order,
+              (List{"new-tie-1", "new-tie-2", "new-old", "known-new", "known-seen", "known-old", "known-undated"}));
 }

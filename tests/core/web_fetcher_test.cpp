@@ -1,7 +1,7 @@
 // The web fetcher against real loopback servers: what goes on the wire, how
 // redirects are followed, which responses fail and with which message.
-#include "loopback_http_server.h"
 #include "tessholm/net/web_fetcher.h"
+#include "loopback_http_server.h"
 
 #include <gtest/gtest.h>
 

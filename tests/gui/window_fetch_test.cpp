@@ -3,8 +3,8 @@
 #include "background_work.h"
 #include "sample_site.h"
 #include "tessholm/json/json.h"
-#include "tessholm/store/config.h"
 #include "tessholm/store/article_store.h"
+#include "tessholm/store/config.h"
 #include "tessholm/topics/topics.h"
 #include "window_fixture.h"
 
@@ -39,8 +39,8 @@ protected:
     // A feed that answers only after a pause, to keep a run in progress.
     std::string slow_feed_url() {
         site.route("/langsam.xml", [](const HttpRequest&) {
-            HttpResponse response = HttpResponse::ok("<rss version=\"2.0\"><channel></channel></rss>",
-                                                     "application/rss+xml");
+            HttpResponse response =
+                HttpResponse::ok("<rss version=\"2.0\"><channel></channel></rss>", "application/rss+xml");
             response.pauses = {{0, std::chrono::milliseconds(1500)}};
             return response;
         });

@@ -1,9 +1,9 @@
 #include "window_fixture.h"
 
 #include "background_work.h"
-#include "tessholm/update/app_version.h"
-#include "tessholm/store/article_store.h"
 #include "tessholm/net/web_address.h"
+#include "tessholm/store/article_store.h"
+#include "tessholm/update/app_version.h"
 #include "tessholm/update/update_policy.h"
 
 #include <QApplication>

@@ -44,8 +44,7 @@ struct RecordedBox {
 };
 
 // Processes events until the condition holds; false after the time limit.
-bool wait_until(const std::function<bool()>& condition,
-                std::chrono::milliseconds limit = std::chrono::seconds(20));
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 // Today's local date moved by the given number of days, as YYYY-MM-DD.
 std::string local_date_text(int days_from_today = 0);

@@ -1,7 +1,7 @@
 // The main window as it opens: texts, sizes, the feed field, the topic table,
 // the split weights, the icon and the detail view's text styles.
-#include "tessholm/store/config.h"
 #include "tessholm/store/article_store.h"
+#include "tessholm/store/config.h"
 #include "tessholm/topics/topics.h"
 #include "window_fixture.h"
 
@@ -36,8 +36,7 @@ TEST_F(WindowLayout, opens_with_title_sizes_and_initial_states) {
     EXPECT_GE(window->width(), 860);
     EXPECT_GE(window->height(), 580);
 
-    EXPECT_EQ(feed_text().toPlainText(),
-              QString("https://eins.example/feed.xml\nhttps://zwei.example/feed.xml"));
+    EXPECT_EQ(feed_text().toPlainText(), QString("https://eins.example/feed.xml\nhttps://zwei.example/feed.xml"));
     EXPECT_EQ(status_label().text(), QString("Bereit. Feed-URL eintragen und Abrufen starten."));
     EXPECT_TRUE(fetch_button().isEnabled());
     EXPECT_TRUE(report_button().isEnabled());
@@ -144,7 +143,9 @@ TEST_F(WindowLayout, table_has_six_columns_and_one_row_per_topic_newest_first) {
     // The category column joins the topic's categories as the grouping gives them.
     auto groups = build_topic_groups(load_records(folder.path()));
     QStringList categories;
-    for (const auto& category : groups[static_cast<std::size_t>(titles.indexOf("Kurtaxe auf Tessholm steigt zum Sommer"))].categories) categories << QString::fromStdString(category);
+    for (const auto& category :
+         groups[static_cast<std::size_t>(titles.indexOf("Kurtaxe auf Tessholm steigt zum Sommer"))].categories)
+        categories << QString::fromStdString(category);
     EXPECT_EQ(kurtaxe.value(4), categories.join(", "));
 }
 

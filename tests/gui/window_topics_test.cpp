@@ -77,11 +77,10 @@ TEST_F(WindowTopics, selected_topic_shows_its_text_in_the_five_styles) {
         EXPECT_EQ(block.text(), paragraph.text);
         EXPECT_EQ(block.blockFormat().topMargin(), paragraph.above);
         EXPECT_EQ(block.blockFormat().bottomMargin(), paragraph.below);
-        const QTextCharFormat format = block.text().isEmpty() ? block.charFormat() : block.begin().fragment().charFormat();
-        if (paragraph.color)
-            EXPECT_EQ(format.foreground().color(), QColor(paragraph.color));
-        else
-            EXPECT_FALSE(format.hasProperty(QTextFormat::ForegroundBrush));
+        const QTextCharFormat format =
+            block.text().isEmpty() ? block.charFormat() : block.begin().fragment().charFormat();
+        if (paragraph.color) EXPECT_EQ(format.foreground().color(), QColor(paragraph.color));
+        else EXPECT_FALSE(format.hasProperty(QTextFormat::ForegroundBrush));
         if (paragraph.point_size) {
             EXPECT_EQ(format.font().pointSize(), paragraph.point_size);
             EXPECT_TRUE(format.font().families().contains("Segoe UI"));
@@ -210,8 +209,8 @@ TEST_F(WindowTopics, only_http_and_https_links_reach_the_browser) {
         QTest::mouseClick(&open_link_button(), Qt::LeftButton);
         EXPECT_EQ(opened.size(), c.opened ? 1u : 0u);
         if (!c.opened) {
-            EXPECT_EQ(status(),
-                      QString::fromUtf8("Link nicht geöffnet: Nur http- und https-Adressen werden im Browser geöffnet."));
+            EXPECT_EQ(status(), QString::fromUtf8(
+                                    "Link nicht geöffnet: Nur http- und https-Adressen werden im Browser geöffnet."));
         }
         delete window.data();
     }

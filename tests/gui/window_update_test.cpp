@@ -105,8 +105,9 @@ TEST_F(WindowUpdate, messages_are_handled_in_posting_order_one_per_poll) {
     queue.post({ResultKind::success, FetchOutcome{result, {}}});
 
     ASSERT_TRUE(wait_until([&] { return statuses.size() == 2; }));
-    EXPECT_EQ(statuses, QStringList({QString::fromUtf8("Update 2027.1.1 verfügbar – noch 30 Tage bis zur Updatepflicht."),
-                                     "Fertig: 2 neue Artikel, 7 insgesamt, Themen gruppiert."}));
+    EXPECT_EQ(statuses,
+              QStringList({QString::fromUtf8("Update 2027.1.1 verfügbar – noch 30 Tage bis zur Updatepflicht."),
+                           "Fertig: 2 neue Artikel, 7 insgesamt, Themen gruppiert."}));
 }
 
 TEST_F(WindowUpdate, no_message_is_handled_while_a_box_is_open) {

@@ -25,7 +25,8 @@ std::string utf16le(std::u16string_view text) {
 
 std::uint32_t dword_at(const std::string& bytes, std::size_t at) {
     std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
     return value;
 }
 
@@ -59,8 +60,7 @@ protected:
         fs::path output = folder_ / "tessholm_alert.res";
         // The host's C preprocessor stands in for the MinGW compiler's.
         std::string command = std::string("\"") + TESSHOLM_WINDRES + "\" --preprocessor=cpp -O res -i \"" +
-                              std::string(TESSHOLM_VERSION_RESOURCE) +
-                              "\" -o \"" + output.string() + "\"";
+                              std::string(TESSHOLM_VERSION_RESOURCE) + "\" -o \"" + output.string() + "\"";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         resource_ = tessholm::test::read_file(output);
         ASSERT_FALSE(resource_.empty());

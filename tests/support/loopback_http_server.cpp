@@ -104,7 +104,8 @@ public:
         while (!data.empty()) {
             std::size_t written = 0;
             if (ssl_ != nullptr) {
-                const int count = SSL_write(ssl_, data.data(), static_cast<int>(std::min<std::size_t>(data.size(), 1 << 20)));
+                const int count =
+                    SSL_write(ssl_, data.data(), static_cast<int>(std::min<std::size_t>(data.size(), 1 << 20)));
                 if (count <= 0) {
                     return false;
                 }
@@ -209,9 +210,7 @@ void ignore_broken_pipes_once() {
 
 // --- requests and responses ------------------------------------------------
 
-std::string HttpRequest::path() const {
-    return target.substr(0, target.find('?'));
-}
+std::string HttpRequest::path() const { return target.substr(0, target.find('?')); }
 
 std::optional<std::string> HttpRequest::header(std::string_view name) const {
     for (const HttpHeader& h : headers) {
@@ -279,9 +278,9 @@ HttpResponse& HttpResponse::with_header(std::string name, std::string value) {
 }
 
 std::string HttpResponse::serialize() const {
-    std::string bytes = raw_status_line.empty()
-                            ? "HTTP/1.1 " + std::to_string(status) + " " + reason.value_or(standard_reason_phrase(status))
-                            : raw_status_line;
+    std::string bytes = raw_status_line.empty() ? "HTTP/1.1 " + std::to_string(status) + " " +
+                                                      reason.value_or(standard_reason_phrase(status))
+                                                : raw_status_line;
     bytes += "\r\n";
     std::vector<HttpHeader> all_headers = headers;
     if (automatic_headers) {
@@ -309,12 +308,12 @@ class LoopbackHttpServer::TlsContext {
 public:
     TlsContext() : context_(SSL_CTX_new(TLS_server_method())) {
         const TestCertificate& certificate = self_signed_loopback_certificate();
-        BIO* certificate_bio = BIO_new_mem_buf(certificate.certificate_pem.data(),
-                                               static_cast<int>(certificate.certificate_pem.size()));
+        BIO* certificate_bio =
+            BIO_new_mem_buf(certificate.certificate_pem.data(), static_cast<int>(certificate.certificate_pem.size()));
         X509* x509 = PEM_read_bio_X509(certificate_bio, nullptr, nullptr, nullptr);
         BIO_free(certificate_bio);
-        BIO* key_bio = BIO_new_mem_buf(certificate.private_key_pem.data(),
-                                       static_cast<int>(certificate.private_key_pem.size()));
+        BIO* key_bio =
+            BIO_new_mem_buf(certificate.private_key_pem.data(), static_cast<int>(certificate.private_key_pem.size()));
         EVP_PKEY* key = PEM_read_bio_PrivateKey(key_bio, nullptr, nullptr, nullptr);
         BIO_free(key_bio);
         const bool ok = context_ != nullptr && x509 != nullptr && key != nullptr &&
@@ -366,9 +365,7 @@ LoopbackHttpServer::LoopbackHttpServer(Transport transport)
     acceptor_ = std::thread([this] { accept_loop(); });
 }
 
-LoopbackHttpServer::~LoopbackHttpServer() {
-    stop();
-}
+LoopbackHttpServer::~LoopbackHttpServer() { stop(); }
 
 void LoopbackHttpServer::route(std::string path, Handler handler) {
     std::lock_guard lock(mutex_);
@@ -385,8 +382,8 @@ void LoopbackHttpServer::set_fallback(Handler handler) {
 }
 
 std::string LoopbackHttpServer::url(std::string_view path) const {
-    std::string result = (transport_ == Transport::https ? "https://127.0.0.1:" : "http://127.0.0.1:") +
-                         std::to_string(port_);
+    std::string result =
+        (transport_ == Transport::https ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_);
     if (path.empty() || path.front() != '/') {
         result += '/';
     }
@@ -409,9 +406,7 @@ std::vector<HttpRequest> LoopbackHttpServer::requests_to(std::string_view path) 
     return matching;
 }
 
-std::size_t LoopbackHttpServer::request_count(std::string_view path) const {
-    return requests_to(path).size();
-}
+std::size_t LoopbackHttpServer::request_count(std::string_view path) const { return requests_to(path).size(); }
 
 std::size_t LoopbackHttpServer::request_count() const {
     std::lock_guard lock(mutex_);

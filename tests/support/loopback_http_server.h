@@ -51,11 +51,11 @@ struct HttpHeader {
 
 struct HttpRequest {
     std::string method;
-    std::string target;   // as sent on the request line, e.g. "/a/b?x=1"
-    std::string version;  // e.g. "HTTP/1.1"
+    std::string target;               // as sent on the request line, e.g. "/a/b?x=1"
+    std::string version;              // e.g. "HTTP/1.1"
     std::vector<HttpHeader> headers;  // in the order received, values without surrounding blanks
-    std::string body;     // read by Content-Length, if any
-    std::string raw;      // all bytes of the request as received
+    std::string body;                 // read by Content-Length, if any
+    std::string raw;                  // all bytes of the request as received
 
     std::string path() const;  // the target without its query
     // The value of the first header of that name (compared without case), if any.

@@ -39,8 +39,7 @@ void serve_sample_site(LoopbackHttpServer& server) {
 }
 
 std::vector<std::string> sample_feed_urls(const LoopbackHttpServer& server) {
-    return {server.url("/feeds/google-news.xml"), server.url("/feeds/inselbote.atom"),
-            server.url("/feeds/hallig.rdf")};
+    return {server.url("/feeds/google-news.xml"), server.url("/feeds/inselbote.atom"), server.url("/feeds/hallig.rdf")};
 }
 
 }  // namespace tessholm::test

@@ -1,7 +1,7 @@
 #include "tessholm/update/update_check.h"
 
-#include "tessholm/store/config_lock.h"
 #include "tessholm/store/config.h"
+#include "tessholm/store/config_lock.h"
 
 #include "loopback_http_server.h"
 #include "temp_folder.h"
@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 #endif
 
 #include <chrono>
@@ -30,7 +30,9 @@ using test::HttpResponse;
 using test::LoopbackHttpServer;
 using test::TempFolder;
 
-Date date(int y, unsigned m, unsigned d) { return Date{std::chrono::year{y}, std::chrono::month{m}, std::chrono::day{d}}; }
+Date date(int y, unsigned m, unsigned d) {
+    return Date{std::chrono::year{y}, std::chrono::month{m}, std::chrono::day{d}};
+}
 
 const Date TODAY = date(2026, 9, 1);
 const std::string CURRENT = std::string(APP_VERSION);
@@ -123,10 +125,8 @@ TEST_F(UpdateCheckTest, ASecondCallOnTheSameDayNeitherAsksNorWrites) {
         const auto check_here = [&] {
             return check_for_updates(folder.path(), CURRENT, TODAY, 2.0, transport_to(server, "/version.json"));
         };
-        if (first_succeeds)
-            publish(manifest(NEWER));
-        else
-            server.route("/version.json", HttpResponse::error(503));
+        if (first_succeeds) publish(manifest(NEWER));
+        else server.route("/version.json", HttpResponse::error(503));
         const UpdateState first = check_here();
         const std::size_t requests = server.request_count();
         const std::string file = test::read_file(folder / "config.json");
@@ -153,9 +153,8 @@ TEST_F(UpdateCheckTest, WithoutAConfigurationFileItIsCreatedWithTheDefaults) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : config.items()) keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"feed_urls", "keywords", "request_timeout_seconds",
-                                              "update_last_attempt_date", "update_first_seen",
-                                              "update_target_version", "update_download_url",
-                                              "update_last_success_date", "update_last_error"}));
+                                              "update_last_attempt_date", "update_first_seen", "update_target_version",
+                                              "update_download_url", "update_last_success_date", "update_last_error"}));
     EXPECT_EQ(config["feed_urls"], Json::array({std::string(DEFAULT_FEED_URL)}));
     EXPECT_EQ(config["keywords"], Json(DEFAULT_KEYWORDS));
     EXPECT_EQ(config["request_timeout_seconds"], 20);
@@ -292,7 +291,8 @@ TEST_F(UpdateCheckTest, AFeedListSavedDuringTheRequestSurvivesTheCheck) {
         return HttpResponse::ok(manifest(NEWER));
     });
 
-    const UpdateState state = check_for_updates(root.path(), CURRENT, TODAY, 10.0, transport_to(server, "/version.json"));
+    const UpdateState state =
+        check_for_updates(root.path(), CURRENT, TODAY, 10.0, transport_to(server, "/version.json"));
     window.join();
 
     EXPECT_TRUE(state.checked_online);

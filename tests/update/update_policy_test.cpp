@@ -150,11 +150,8 @@ TEST(KnownUpdateState, CountsTheDaysToTheDeadline) {
         int days_remaining;
         bool required;
     } cases[] = {
-        {date(2026, 9, 1), 90, false},
-        {date(2026, 11, 29), 1, false},
-        {date(2026, 11, 30), 0, true},
-        {date(2026, 12, 10), 0, true},
-        {date(2026, 6, 1), 182, false},  // clock set back before the first sighting
+        {date(2026, 9, 1), 90, false}, {date(2026, 11, 29), 1, false}, {date(2026, 11, 30), 0, true},
+        {date(2026, 12, 10), 0, true}, {date(2026, 6, 1), 182, false},  // clock set back before the first sighting
     };
     for (const auto& c : cases) {
         const UpdateState state = known_update_state(settings, CURRENT, c.today);
@@ -212,12 +209,8 @@ TEST(ApplyManifest, RejectsAFileWithoutVersionAndChangesNothing) {
                            {"update_first_seen", "2026-09-01"},
                            {"update_download_url", "https://example.org/alt"}};
     const Json payloads[] = {
-        Json::object(),
-        {{"version", " \t\n "}},
-        {{"version", ""}},
-        {{"version", nullptr}},
-        {{"version", 0}},
-        {{"download_url", "https://example.org/neu"}},
+        Json::object(),         {{"version", " \t\n "}}, {{"version", ""}},
+        {{"version", nullptr}}, {{"version", 0}},        {{"download_url", "https://example.org/neu"}},
     };
     for (const Json& payload : payloads) {
         Json changed = settings;
@@ -254,11 +247,9 @@ TEST(ApplyManifest, KeepsTheFirstSightingWhileTheStoredTargetIsNewer) {
         std::string stored_first_seen;
         std::string published;
     } cases[] = {
-        {"2026-09-01", NEWER},
-        {"2026-09-01", NEWEST},  // a further release does not restart the period
-        {"neulich", NEWER},       // an unreadable value stays: no period starts
-        {"neulich", NEWEST},
-        {"   ", NEWEST},
+        {"2026-09-01", NEWER}, {"2026-09-01", NEWEST},  // a further release does not restart the period
+        {"neulich", NEWER},                             // an unreadable value stays: no period starts
+        {"neulich", NEWEST},   {"   ", NEWEST},
     };
     for (const auto& c : cases) {
         Json settings = {{"update_target_version", NEWER}, {"update_first_seen", c.stored_first_seen}};
@@ -285,9 +276,9 @@ TEST(ApplyManifest, EndsThePeriodWhenThePublishedVersionIsNotNewer) {
         Json settings = {{"update_target_version", NEWER},
                          {"update_first_seen", "2026-09-01"},
                          {"update_download_url", "https://example.org/alt"}};
-        const UpdateState state = apply_manifest(
-            settings, {{"version", published}, {"download_url", "https://example.org/neu"}}, CURRENT,
-            date(2026, 12, 10));
+        const UpdateState state =
+            apply_manifest(settings, {{"version", published}, {"download_url", "https://example.org/neu"}}, CURRENT,
+                           date(2026, 12, 10));
         const Json expected = {{"update_target_version", ""},
                                {"update_first_seen", ""},
                                {"update_download_url", "https://example.org/neu"}};

@@ -34,8 +34,7 @@ std::string status_message(const CurlResponse& response) {
 UpdateCheckError error_for(const CurlExchangeError& error) {
     const std::string detail = " (" + printable_ascii(error.what()) + ")";
     switch (error.failure()) {
-        case CurlFailure::setup:
-            return UpdateCheckError(NETWORK_FAILURE, error.what() + std::string("."));
+        case CurlFailure::setup: return UpdateCheckError(NETWORK_FAILURE, error.what() + std::string("."));
         case CurlFailure::wait_timeout:
             return UpdateCheckError(TIMEOUT_FAILURE, "Zeitüberschreitung beim Warten auf Daten des Servers");
         case CurlFailure::connect_timeout:
@@ -53,8 +52,7 @@ UpdateCheckError error_for(const CurlExchangeError& error) {
             return UpdateCheckError(REDIRECT_FAILURE, "Weiterleitung auf ein nicht erlaubtes Protokoll" + detail);
         case CurlFailure::broken_off:
             return UpdateCheckError(NETWORK_FAILURE, "Die Verbindung brach vor dem Ende der Antwort ab" + detail);
-        default:
-            return UpdateCheckError(NETWORK_FAILURE, "Die Anfrage ist fehlgeschlagen" + detail);
+        default: return UpdateCheckError(NETWORK_FAILURE, "Die Anfrage ist fehlgeschlagen" + detail);
     }
 }
 

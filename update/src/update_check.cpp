@@ -4,9 +4,9 @@
 // re-reading the file under the lock and copying in only its own keys.
 #include "tessholm/update/update_check.h"
 
-#include "tessholm/store/config_lock.h"
 #include "tessholm/json/files.h"
 #include "tessholm/store/config.h"
+#include "tessholm/store/config_lock.h"
 #include "tessholm/text/utf8.h"
 
 #include <algorithm>
@@ -32,7 +32,8 @@ void write_update_keys(const std::filesystem::path& root, const Json& settings) 
         Json current = load_config(root);
         // In the copy's order, so that keys new to the file follow the order of their first setting.
         for (const auto& [key, value] : settings.items())
-            if (std::find(config::UPDATE_KEYS.begin(), config::UPDATE_KEYS.end(), key) != config::UPDATE_KEYS.end()) current[key] = value;
+            if (std::find(config::UPDATE_KEYS.begin(), config::UPDATE_KEYS.end(), key) != config::UPDATE_KEYS.end())
+                current[key] = value;
         save_config(root, current);
     } catch (const std::exception& error) {
         throw UpdateCheckError(WRITE_FAILURE, error.what());
@@ -58,8 +59,8 @@ Json parse_manifest(std::string_view body) {
 // success date are not changed by a failed check.
 UpdateState check_online(const std::filesystem::path& root, const Json& settings, std::string_view current_version,
                          Date today, double timeout_seconds, const ManifestTransport& transport) {
-    const std::string body = transport(ManifestRequest{
-        std::string(UPDATE_MANIFEST_URL), "Tidenbrief/" + std::string(current_version), timeout_seconds});
+    const std::string body = transport(ManifestRequest{std::string(UPDATE_MANIFEST_URL),
+                                                       "Tidenbrief/" + std::string(current_version), timeout_seconds});
     const Json payload = parse_manifest(body);
 
     Json updated = settings;

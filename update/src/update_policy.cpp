@@ -30,9 +30,7 @@ int digits_value(std::string_view digits) {
 
 std::string trimmed(std::string_view text) { return std::string(trim_white_space(text)); }
 
-std::string url_or_product_url(std::string url) {
-    return url.empty() ? std::string(PRODUCT_URL) : url;
-}
+std::string url_or_product_url(std::string url) { return url.empty() ? std::string(PRODUCT_URL) : url; }
 
 // The shortest decimal form that reads back as the same double, as the JSON
 // writer writes it: fixed notation for decimal exponents from -4 to 15, always
@@ -109,19 +107,15 @@ bool is_newer(std::string_view a, std::string_view b) { return version_key(a) > 
 std::string json_value_text(const Json& value) {
     if (is_big_integer(value)) return big_integer_text(value);
     switch (value.type()) {
-        case Json::value_t::string:
-            return value.get_ref<const std::string&>();
-        case Json::value_t::boolean:
-            return value.get<bool>() ? "true" : "";
+        case Json::value_t::string: return value.get_ref<const std::string&>();
+        case Json::value_t::boolean: return value.get<bool>() ? "true" : "";
         case Json::value_t::number_integer:
             return value.get<std::int64_t>() == 0 ? "" : std::to_string(value.get<std::int64_t>());
         case Json::value_t::number_unsigned:
             return value.get<std::uint64_t>() == 0 ? "" : std::to_string(value.get<std::uint64_t>());
-        case Json::value_t::number_float:
-            return value.get<double>() == 0.0 ? "" : float_text(value.get<double>());
+        case Json::value_t::number_float: return value.get<double>() == 0.0 ? "" : float_text(value.get<double>());
         case Json::value_t::null:
-        case Json::value_t::discarded:
-            return "";
+        case Json::value_t::discarded: return "";
         default:  // arrays, objects and other binary values
             return value.empty() ? "" : value.dump(-1, ' ', false, Json::error_handler_t::replace);
     }

@@ -1,7 +1,7 @@
 // Subject categories from a fixed table of German words.
 #include "tessholm/analysis/categories.h"
-#include "tessholm/text/text.h"
 #include "tessholm/text/term_walk.h"
+#include "tessholm/text/text.h"
 
 #include <cstdint>
 #include <unordered_map>

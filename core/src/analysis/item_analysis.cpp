@@ -1,12 +1,12 @@
 // One new feed item becomes one analysed article record. The page is read
 // once; whatever goes wrong there, the record is built from the feed's data.
-#include "tessholm/analysis/relevance.h"
-#include "tessholm/analysis/categories.h"
-#include "tessholm/analysis/source_rating.h"
-#include "tessholm/net/web_address.h"
-#include "tessholm/analysis/summarizer.h"
 #include "tessholm/analysis/item_analysis.h"
+#include "tessholm/analysis/categories.h"
+#include "tessholm/analysis/relevance.h"
+#include "tessholm/analysis/source_rating.h"
+#include "tessholm/analysis/summarizer.h"
 #include "tessholm/intake/article_page.h"
+#include "tessholm/net/web_address.h"
 #include "tessholm/text/text.h"
 
 #include <exception>

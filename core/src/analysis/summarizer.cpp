@@ -1,9 +1,9 @@
 // Extractive summary: the sentences whose words are most frequent in the
 // whole text, early sentences favoured, returned unchanged in text order.
 #include "tessholm/analysis/summarizer.h"
+#include "tessholm/text/term_walk.h"
 #include "tessholm/text/text.h"
 #include "tessholm/text/utf8.h"
-#include "tessholm/text/term_walk.h"
 
 #include <algorithm>
 #include <functional>
@@ -117,10 +117,9 @@ TextSummary summarize_text(std::string_view text, std::size_t max_sentences) {
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), 0);
     const std::size_t kept = std::min(max_sentences, n);
-    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kept), order.end(),
-                      [&](std::size_t a, std::size_t b) {
-                          return scores[a] != scores[b] ? scores[a] > scores[b] : a > b;
-                      });
+    std::partial_sort(
+        order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kept), order.end(),
+        [&](std::size_t a, std::size_t b) { return scores[a] != scores[b] ? scores[a] > scores[b] : a > b; });
     order.resize(kept);
     std::sort(order.begin(), order.end());
 

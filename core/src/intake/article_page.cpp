@@ -1,13 +1,13 @@
 // The article page reader: bytes to text, text through the tokenizer into an
 // ArticleTextParser, the collected parts joined and cleaned.
-#include "tessholm/net/web_fetcher.h"
 #include "tessholm/intake/article_page.h"
+#include "tessholm/net/web_fetcher.h"
 #include "tessholm/text/text.h"
 #include "tessholm/text/utf8.h"
 
 #include "article_text_parser.h"
-#include "tessholm/text/html_tokenizer.h"
 #include "tessholm/intake/page_encoding.h"
+#include "tessholm/text/html_tokenizer.h"
 
 namespace tessholm {
 

@@ -31,8 +31,8 @@ private:
 class ArticleTextParser : public HtmlEventHandler {
 public:
     // Elements whose content is skipped with everything nested inside them.
-    static constexpr std::array<std::string_view, 8> SKIP_TAGS = {"nav",    "svg",    "form",   "aside",
-                                                                  "style",  "footer", "script", "noscript"};
+    static constexpr std::array<std::string_view, 8> SKIP_TAGS = {"nav",   "svg",    "form",   "aside",
+                                                                  "style", "footer", "script", "noscript"};
 
     void start_tag(std::string_view name) override;
     void end_tag(std::string_view name) override;

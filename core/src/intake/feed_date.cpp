@@ -26,8 +26,9 @@ constexpr std::array<std::string_view, 7> DAY_NAMES = {"mon", "tue", "wed", "thu
 
 // Abbreviations first, then the full names; index % 12 is the month - 1.
 constexpr std::array<std::string_view, 24> MONTH_NAMES = {
-    "jan",     "feb",      "mar",   "apr",   "may", "jun",  "jul",  "aug",    "sep",       "oct",     "nov",      "dec",
-    "january", "february", "march", "april", "may", "june", "july", "august", "september", "october", "november", "december"};
+    "jan", "feb",  "mar",  "apr",    "may",       "jun",      "jul",      "aug",
+    "sep", "oct",  "nov",  "dec",    "january",   "february", "march",    "april",
+    "may", "june", "july", "august", "september", "october",  "november", "december"};
 
 struct ZoneName {
     std::string_view name;  // upper case
@@ -35,9 +36,20 @@ struct ZoneName {
 };
 
 constexpr std::array<ZoneName, 14> ZONE_NAMES = {{
-    {"UT", 0}, {"UTC", 0}, {"GMT", 0}, {"Z", 0},
-    {"EST", -500}, {"EDT", -400}, {"CST", -600}, {"CDT", -500}, {"MST", -700}, {"MDT", -600},
-    {"PST", -800}, {"PDT", -700}, {"AST", -400}, {"ADT", -300},
+    {"UT", 0},
+    {"UTC", 0},
+    {"GMT", 0},
+    {"Z", 0},
+    {"EST", -500},
+    {"EDT", -400},
+    {"CST", -600},
+    {"CDT", -500},
+    {"MST", -700},
+    {"MDT", -600},
+    {"PST", -800},
+    {"PDT", -700},
+    {"AST", -400},
+    {"ADT", -300},
 }};
 
 // Numbers in dates are short; anything longer is out of every range anyway.

@@ -33,14 +33,22 @@ struct RoleName {
 };
 
 constexpr std::array<RoleName, 16> ROLE_NAMES = {{
-    {"item", FeedRole::item},           {"entry", FeedRole::item},
-    {"title", FeedRole::title},         {"link", FeedRole::link},
-    {"description", FeedRole::summary}, {"summary", FeedRole::summary},
-    {"content", FeedRole::summary},     {"encoded", FeedRole::summary},
-    {"source", FeedRole::source},       {"author", FeedRole::source},
-    {"creator", FeedRole::source},      {"pubdate", FeedRole::date},
-    {"published", FeedRole::date},      {"updated", FeedRole::date},
-    {"date", FeedRole::date},           {"created", FeedRole::date},
+    {"item", FeedRole::item},
+    {"entry", FeedRole::item},
+    {"title", FeedRole::title},
+    {"link", FeedRole::link},
+    {"description", FeedRole::summary},
+    {"summary", FeedRole::summary},
+    {"content", FeedRole::summary},
+    {"encoded", FeedRole::summary},
+    {"source", FeedRole::source},
+    {"author", FeedRole::source},
+    {"creator", FeedRole::source},
+    {"pubdate", FeedRole::date},
+    {"published", FeedRole::date},
+    {"updated", FeedRole::date},
+    {"date", FeedRole::date},
+    {"created", FeedRole::date},
 }};
 
 // The local part of an expat name ("namespace<SEP>local" or "local"),

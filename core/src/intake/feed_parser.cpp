@@ -5,9 +5,9 @@
 
 #include "feed_date.h"
 #include "feed_document.h"
+#include "tessholm/intake/feed_parser.h"
 #include "tessholm/net/web_address.h"
 #include "tessholm/net/web_fetcher.h"
-#include "tessholm/intake/feed_parser.h"
 #include "tessholm/text/text.h"
 
 namespace tessholm {

@@ -2,8 +2,8 @@
 #include "tessholm/json/files.h"
 #include "tessholm/text/local_time.h"
 
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -34,7 +34,9 @@ std::string describe(const std::error_code& error) {
 void write_and_sync(const fs::path& path, std::string_view content, const fs::path& target) {
 #ifdef _WIN32
     std::FILE* file = _wfopen(path.c_str(), L"wbx");
-    if (!file) throw FileError("Die Datei " + path_to_utf8(target) + " konnte nicht angelegt werden: " + describe_system_error(errno));
+    if (!file)
+        throw FileError("Die Datei " + path_to_utf8(target) +
+                        " konnte nicht angelegt werden: " + describe_system_error(errno));
     bool ok = std::fwrite(content.data(), 1, content.size(), file) == content.size();
     ok = std::fflush(file) == 0 && ok;
     ok = _commit(_fileno(file)) == 0 && ok;
@@ -43,7 +45,8 @@ void write_and_sync(const fs::path& path, std::string_view content, const fs::pa
 #else
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
-        throw FileError("Die Datei " + path_to_utf8(target) + " konnte nicht angelegt werden: " + describe_system_error(errno));
+        throw FileError("Die Datei " + path_to_utf8(target) +
+                        " konnte nicht angelegt werden: " + describe_system_error(errno));
     bool ok = true;
     int error = 0;
     const char* data = content.data();
@@ -71,7 +74,8 @@ void write_and_sync(const fs::path& path, std::string_view content, const fs::pa
     if (!ok) {
         std::error_code ignored;
         fs::remove(path, ignored);
-        throw FileError("Die Datei " + path_to_utf8(target) + " konnte nicht geschrieben werden: " + describe_system_error(error));
+        throw FileError("Die Datei " + path_to_utf8(target) +
+                        " konnte nicht geschrieben werden: " + describe_system_error(error));
     }
 }
 
@@ -86,7 +90,8 @@ std::optional<std::string> read_file_bytes(const fs::path& path) {
     auto size = fs::file_size(path, error);
     if (!error) content.reserve(static_cast<std::size_t>(size));
     char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) content.append(buffer, static_cast<std::size_t>(in.gcount()));
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        content.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) return std::nullopt;
     return content;
 }
@@ -136,8 +141,8 @@ fs::path keep_unusable_file_aside(const fs::path& path) {
     for (int n = 2; fs::exists(target, error); ++n) target = path.parent_path() / (base + "-" + std::to_string(n));
     fs::rename(path, target, error);
     if (error)
-        throw FileError("Die unbrauchbare Datei " + path_to_utf8(path) + " konnte nicht beiseitegelegt werden: " +
-                        describe(error));
+        throw FileError("Die unbrauchbare Datei " + path_to_utf8(path) +
+                        " konnte nicht beiseitegelegt werden: " + describe(error));
     return target;
 }
 

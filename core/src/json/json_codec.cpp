@@ -75,9 +75,9 @@ inline const unsigned char* _skip_plain(const unsigned char* p, const unsigned c
         // there is such a byte in the word).
         const std::uint64_t quote = word ^ (ones * '"');
         const std::uint64_t backslash = word ^ (ones * '\\');
-        const std::uint64_t special = (((word - ones * 0x20) & ~word) | ((quote - ones) & ~quote) |
-                                       ((backslash - ones) & ~backslash) | word) &
-                                      highs;
+        const std::uint64_t special =
+            (((word - ones * 0x20) & ~word) | ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) | word) &
+            highs;
         if (special != 0) break;
         p += 8;
     }
@@ -330,16 +330,14 @@ private:
                     stop = p;
                     p_ = p + 1;
                     return true;
-                case 2:
-                    return true;
+                case 2: return true;
                 case 4: {
                     const std::size_t length = _utf8_at(p, end_).length;
                     if (length == 0) return false;
                     p += length;
                     break;
                 }
-                default:
-                    return false;  // control character
+                default: return false;  // control character
             }
         }
     }
@@ -364,9 +362,7 @@ private:
             out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p_ - run));
             if (p_ == end_) return false;
             switch (BYTE_CLASSES.table[*p_]) {
-                case 1:
-                    ++p_;
-                    return true;
+                case 1: ++p_; return true;
                 case 2:
                     ++p_;
                     if (!read_escape(out)) return false;
@@ -378,8 +374,7 @@ private:
                     p_ += length;
                     break;
                 }
-                default:
-                    return false;
+                default: return false;
             }
         }
     }
@@ -553,8 +548,7 @@ private:
                 }
             }
         }
-        const double magnitude =
-            found && position + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        const double magnitude = found && position + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
         return negative ? -magnitude : magnitude;
     }
 };
@@ -708,27 +702,13 @@ void _write_integer(std::string& out, Integer value) {
 // Writes a value that opens no block: scalars and empty containers.
 void _write_leaf(std::string& out, const Json& value) {
     switch (value.type()) {
-        case Json::value_t::string:
-            _write_string(out, value.get_ref<const std::string&>());
-            break;
-        case Json::value_t::number_integer:
-            _write_integer(out, value.get<std::int64_t>());
-            break;
-        case Json::value_t::number_unsigned:
-            _write_integer(out, value.get<std::uint64_t>());
-            break;
-        case Json::value_t::number_float:
-            append_json_double(out, value.get<double>());
-            break;
-        case Json::value_t::boolean:
-            out.append(value.get<bool>() ? "true" : "false");
-            break;
-        case Json::value_t::array:
-            out.append("[]", 2);
-            break;
-        case Json::value_t::object:
-            out.append("{}", 2);
-            break;
+        case Json::value_t::string: _write_string(out, value.get_ref<const std::string&>()); break;
+        case Json::value_t::number_integer: _write_integer(out, value.get<std::int64_t>()); break;
+        case Json::value_t::number_unsigned: _write_integer(out, value.get<std::uint64_t>()); break;
+        case Json::value_t::number_float: append_json_double(out, value.get<double>()); break;
+        case Json::value_t::boolean: out.append(value.get<bool>() ? "true" : "false"); break;
+        case Json::value_t::array: out.append("[]", 2); break;
+        case Json::value_t::object: out.append("{}", 2); break;
         case Json::value_t::binary: {
             const std::string text = big_integer_text(value);
             if (is_big_integer(value) && _is_integer_text(text)) {
@@ -738,15 +718,11 @@ void _write_leaf(std::string& out, const Json& value) {
             }
             break;
         }
-        default:
-            out.append("null", 4);
-            break;
+        default: out.append("null", 4); break;
     }
 }
 
-inline bool _opens_block(const Json& value) {
-    return (value.is_array() || value.is_object()) && !value.empty();
-}
+inline bool _opens_block(const Json& value) { return (value.is_array() || value.is_object()) && !value.empty(); }
 
 inline void _write_indent(std::string& out, std::size_t level) {
     out.push_back('\n');
@@ -821,8 +797,8 @@ std::string serialize_json(const Json& value) {
         WriteFrame& frame = stack.back();
         const Json& container = *frame.container;
         const bool object = container.is_object();
-        const std::size_t size = object ? container.get_ref<const ObjectMembers&>().size()
-                                        : container.get_ref<const ArrayItems&>().size();
+        const std::size_t size =
+            object ? container.get_ref<const ObjectMembers&>().size() : container.get_ref<const ArrayItems&>().size();
         if (frame.next == size) {
             stack.pop_back();
             _write_indent(out, stack.size());
@@ -833,8 +809,8 @@ std::string serialize_json(const Json& value) {
         _write_indent(out, stack.size());
         const Json* element;
         if (object) {
-            const auto& member = *(container.get_ref<const ObjectMembers&>().begin() +
-                                   static_cast<std::ptrdiff_t>(frame.next));
+            const auto& member =
+                *(container.get_ref<const ObjectMembers&>().begin() + static_cast<std::ptrdiff_t>(frame.next));
             _write_string(out, member.first);
             out.append(": ", 2);
             element = &member.second;

@@ -69,13 +69,9 @@ struct CurlTransfer {
     }
 };
 
-bool is_success(long status) {
-    return status >= 200 && status <= 299;
-}
+bool is_success(long status) { return status >= 200 && status <= 299; }
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trim_blanks(std::string_view text) {
     while (!text.empty() && is_blank(text.front())) {
@@ -231,32 +227,22 @@ CurlFailure failure_of(CURLcode result) {
     switch (result) {
         case CURLE_OPERATION_TIMEDOUT:  // only the connect phase has a libcurl time limit
             return CurlFailure::connect_timeout;
-        case CURLE_COULDNT_RESOLVE_HOST:
-            return CurlFailure::host_not_found;
-        case CURLE_COULDNT_CONNECT:
-            return CurlFailure::connection_refused;
+        case CURLE_COULDNT_RESOLVE_HOST: return CurlFailure::host_not_found;
+        case CURLE_COULDNT_CONNECT: return CurlFailure::connection_refused;
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CACERT_BADFILE:
         case CURLE_SSL_ISSUER_ERROR:
-        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-            return CurlFailure::certificate;
-        case CURLE_SSL_CONNECT_ERROR:
-            return CurlFailure::tls_handshake;
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH: return CurlFailure::certificate;
+        case CURLE_SSL_CONNECT_ERROR: return CurlFailure::tls_handshake;
         case CURLE_PARTIAL_FILE:
         case CURLE_RECV_ERROR:
         case CURLE_SEND_ERROR:
-        case CURLE_GOT_NOTHING:
-            return CurlFailure::broken_off;
-        case CURLE_URL_MALFORMAT:
-            return CurlFailure::malformed_address;
-        case CURLE_UNSUPPORTED_PROTOCOL:
-            return CurlFailure::unsupported_protocol;
-        case CURLE_WEIRD_SERVER_REPLY:
-            return CurlFailure::weird_reply;
-        case CURLE_TOO_MANY_REDIRECTS:
-            return CurlFailure::too_many_redirects;
-        default:
-            return CurlFailure::other;
+        case CURLE_GOT_NOTHING: return CurlFailure::broken_off;
+        case CURLE_URL_MALFORMAT: return CurlFailure::malformed_address;
+        case CURLE_UNSUPPORTED_PROTOCOL: return CurlFailure::unsupported_protocol;
+        case CURLE_WEIRD_SERVER_REPLY: return CurlFailure::weird_reply;
+        case CURLE_TOO_MANY_REDIRECTS: return CurlFailure::too_many_redirects;
+        default: return CurlFailure::other;
     }
 }
 

@@ -23,7 +23,7 @@ std::size_t scheme_length(std::string_view address) {
 // Schemes whose last path segment may carry ";parameters" (the empty scheme
 // stands for a relative address).
 bool carries_path_parameters(std::string_view lower_case_scheme) {
-    static constexpr std::string_view SCHEMES[] = {"",     "ftp",  "hdl", "prospero", "http", "imap", "https", "shttp",
+    static constexpr std::string_view SCHEMES[] = {"",     "ftp",   "hdl", "prospero", "http", "imap", "https", "shttp",
                                                    "rtsp", "rtspu", "sip", "sips",     "mms",  "sftp", "tel"};
     return std::find(std::begin(SCHEMES), std::end(SCHEMES), lower_case_scheme) != std::end(SCHEMES);
 }

@@ -167,8 +167,8 @@ std::string resolve_reference(std::string_view base_text, std::string_view refer
             target.path = base.path;
             target.query = reference.query ? reference.query : base.query;
         } else {
-            target.path = remove_dot_segments(reference.path.front() == '/' ? reference.path
-                                                                              : merge_paths(base, reference.path));
+            target.path =
+                remove_dot_segments(reference.path.front() == '/' ? reference.path : merge_paths(base, reference.path));
             target.query = reference.query;
         }
     }

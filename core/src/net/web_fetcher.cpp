@@ -22,9 +22,7 @@ namespace {
 constexpr int MAX_VISITS_PER_TARGET = 4;
 constexpr std::size_t MAX_DISTINCT_TARGETS = 10;
 
-bool is_success(long status) {
-    return status >= 200 && status <= 299;
-}
+bool is_success(long status) { return status >= 200 && status <= 299; }
 
 bool is_redirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -33,8 +31,8 @@ bool is_redirect(long status) {
 // Fails unless the address can be sent exactly as it is.
 void check_address(const std::string& url) {
     const UriReference parts = split_uri_reference(url);
-    if (!parts.scheme || !(equals_ignoring_ascii_case(*parts.scheme, "http") ||
-                           equals_ignoring_ascii_case(*parts.scheme, "https"))) {
+    if (!parts.scheme ||
+        !(equals_ignoring_ascii_case(*parts.scheme, "http") || equals_ignoring_ascii_case(*parts.scheme, "https"))) {
         throw FetchError("Ungültige Adresse (nur http und https): " + url);
     }
     if (!parts.authority || host_of_authority(*parts.authority).empty()) {
@@ -42,10 +40,12 @@ void check_address(const std::string& url) {
     }
     // Blanks and control characters nowhere; outside ASCII only in the host,
     // which libcurl converts to its international form.
-    const bool unsendable = std::any_of(url.begin(), url.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte <= 0x20 || byte == 0x7F;
-    }) || percent_encode_unsafe_bytes(parts.path) != parts.path ||
+    const bool unsendable = std::any_of(url.begin(), url.end(),
+                                        [](char c) {
+                                            const auto byte = static_cast<unsigned char>(c);
+                                            return byte <= 0x20 || byte == 0x7F;
+                                        }) ||
+                            percent_encode_unsafe_bytes(parts.path) != parts.path ||
                             (parts.query && percent_encode_unsafe_bytes(*parts.query) != *parts.query);
     if (unsendable) {
         throw FetchError("Adresse enthält Leerzeichen, Steuerzeichen oder Nicht-ASCII-Zeichen");
@@ -76,30 +76,20 @@ std::string message_for(const CurlExchangeError& error, const std::string& url) 
     const UriReference parts = split_uri_reference(url);
     const std::string authority = parts.authority.value_or("");
     switch (error.failure()) {
-        case CurlFailure::setup:
-            return detail;
-        case CurlFailure::connect_timeout:
-            return "Zeitüberschreitung beim Verbindungsaufbau";
-        case CurlFailure::wait_timeout:
-            return "Zeitüberschreitung beim Warten auf Daten";
-        case CurlFailure::host_not_found:
-            return "Host nicht gefunden: " + std::string(host_of_authority(authority));
+        case CurlFailure::setup: return detail;
+        case CurlFailure::connect_timeout: return "Zeitüberschreitung beim Verbindungsaufbau";
+        case CurlFailure::wait_timeout: return "Zeitüberschreitung beim Warten auf Daten";
+        case CurlFailure::host_not_found: return "Host nicht gefunden: " + std::string(host_of_authority(authority));
         case CurlFailure::connection_refused:
             return "Verbindung zu " + authority.substr(authority.rfind('@') + 1) + " nicht möglich";
-        case CurlFailure::certificate:
-            return "Zertifikat des Servers konnte nicht geprüft werden: " + detail;
-        case CurlFailure::tls_handshake:
-            return "TLS-Verbindung fehlgeschlagen: " + detail;
-        case CurlFailure::broken_off:
-            return "Verbindung abgebrochen, bevor die Antwort vollständig war";
+        case CurlFailure::certificate: return "Zertifikat des Servers konnte nicht geprüft werden: " + detail;
+        case CurlFailure::tls_handshake: return "TLS-Verbindung fehlgeschlagen: " + detail;
+        case CurlFailure::broken_off: return "Verbindung abgebrochen, bevor die Antwort vollständig war";
         case CurlFailure::malformed_address:
-        case CurlFailure::unsupported_protocol:
-            return "Ungültige Adresse: " + url;
-        case CurlFailure::weird_reply:
-            return "Ungültige Antwort des Servers: " + detail;
+        case CurlFailure::unsupported_protocol: return "Ungültige Adresse: " + url;
+        case CurlFailure::weird_reply: return "Ungültige Antwort des Servers: " + detail;
         case CurlFailure::too_many_redirects:  // libcurl follows none here
-        case CurlFailure::other:
-            break;
+        case CurlFailure::other: break;
     }
     return "Abruf fehlgeschlagen: " + detail;
 }
@@ -160,8 +150,8 @@ FetchedBody fetch_bytes(std::string_view url, int timeout_seconds) {
         if (is_success(response.status)) {
             return {std::move(response.body), std::move(current)};
         }
-        const std::optional<std::string> target = is_redirect(response.status) ? redirect_target(response)
-                                                                                 : std::nullopt;
+        const std::optional<std::string> target =
+            is_redirect(response.status) ? redirect_target(response) : std::nullopt;
         if (!target) {
             throw FetchError(status_message(response));
         }

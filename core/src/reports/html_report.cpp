@@ -5,8 +5,8 @@
 // from a feed becomes a link only when it is an http or https address, so a
 // feed can plant neither markup nor a script or local-file link in the page.
 #include "tessholm/json/files.h"
-#include "tessholm/reports/reports.h"
 #include "tessholm/reports/detail.h"
+#include "tessholm/reports/reports.h"
 #include "tessholm/text/ascii.h"
 
 namespace tessholm {
@@ -44,19 +44,18 @@ bool is_web_address(std::string_view address) {
 // A link to the address, or, for any address but http and https, the text
 // with the address written beside it and nothing to click.
 std::string link_or_text(std::string_view address, std::string_view escaped_text) {
-    if (is_web_address(address))
-        return concat({"<a href=\"", escape(address), "\">", escaped_text, "</a>"});
+    if (is_web_address(address)) return concat({"<a href=\"", escape(address), "\">", escaped_text, "</a>"});
     if (address.empty()) return std::string(escaped_text);
     return concat({escaped_text, " (", escape(address), ")"});
 }
 
 std::string meta_line(const TopicGroup& topic) {
     const bool is_new = topic.new_article_count != 0;
-    return concat({is_new ? "NEUES THEMA" : "BEREITS BEKANNT",
-                   is_new ? concat({SEPARATOR, std::to_string(topic.new_article_count), " neue Beiträge"}) : "",
-                   " · jüngster Beitrag: ",
-                   topic.newest_published.empty() ? "Datum unbekannt" : escape(topic.newest_published), SEPARATOR,
-                   std::to_string(topic.article_ids.size()), " Beiträge"});
+    return concat(
+        {is_new ? "NEUES THEMA" : "BEREITS BEKANNT",
+         is_new ? concat({SEPARATOR, std::to_string(topic.new_article_count), " neue Beiträge"}) : "",
+         " · jüngster Beitrag: ", topic.newest_published.empty() ? "Datum unbekannt" : escape(topic.newest_published),
+         SEPARATOR, std::to_string(topic.article_ids.size()), " Beiträge"});
 }
 
 std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
@@ -83,15 +82,26 @@ std::string source_links(const TopicGroup& topic, const RecordMap& records) {
 }
 
 std::string _html_topic(const TopicGroup& topic, const RecordMap& records) {
-    return concat({"\n"
-                   "      <article class=\"card\">\n"
-                   "        <div class=\"meta\">", meta_line(topic), "</div>\n"
-                   "        <h2>", escape(topic.label), "</h2>\n"
-                   "        <p class=\"tags\">", escape(joined(topic.categories, SEPARATOR)), "</p>\n"
-                   "        <p>", escape(topic.summary), "</p>\n"
-                   "        <p class=\"source-links\"><strong>Links zur Mitteilung:</strong> ", source_links(topic, records), "</p>\n"
-                   "      </article>\n"
-                   "    "});
+    return concat(
+        {"\n"
+         "      <article class=\"card\">\n"
+         "        <div class=\"meta\">",
+         meta_line(topic),
+         "</div>\n"
+         "        <h2>",
+         escape(topic.label),
+         "</h2>\n"
+         "        <p class=\"tags\">",
+         escape(joined(topic.categories, SEPARATOR)),
+         "</p>\n"
+         "        <p>",
+         escape(topic.summary),
+         "</p>\n"
+         "        <p class=\"source-links\"><strong>Links zur Mitteilung:</strong> ",
+         source_links(topic, records),
+         "</p>\n"
+         "      </article>\n"
+         "    "});
 }
 
 std::string errors_section(const std::vector<std::string>& feed_errors) {
@@ -162,9 +172,12 @@ std::string page(const std::vector<std::string>& feed_errors, const detail::Repo
                    escape(detail::report_timestamp()), R"(</div></div>
       </header>
       <p>Ähnliche Beiträge sind zu Themen zusammengefasst. Neue Themen stehen zuerst; bereits bekannte Themen folgen danach. Die Bewertung ist eine automatische Relevanzheuristik und keine redaktionelle Faktenprüfung.</p>
-      )", errors_section(feed_errors), R"(
-      )", cards(content), R"(
-      <section class="appendix"><h2>Anhang: Links zu den Beiträgen</h2>)", appendix(content), R"(</section>
+      )",
+                   errors_section(feed_errors), R"(
+      )",
+                   cards(content), R"(
+      <section class="appendix"><h2>Anhang: Links zu den Beiträgen</h2>)",
+                   appendix(content), R"(</section>
     </main>
   </body>
 </html>
@@ -189,8 +202,8 @@ void ensure_logo_copy(const std::filesystem::path& root, const std::filesystem::
 namespace detail {
 
 std::filesystem::path write_html_report_of(const std::filesystem::path& root, const ReportContent& content,
-                                          const std::vector<std::string>& feed_errors,
-                                          const std::filesystem::path& resource_root) {
+                                           const std::vector<std::string>& feed_errors,
+                                           const std::filesystem::path& resource_root) {
     const std::string html = page(feed_errors, content);
     ensure_logo_copy(root, resource_root);
     const std::filesystem::path path = root / HTML_REPORT_FILE_NAME;

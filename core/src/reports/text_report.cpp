@@ -1,8 +1,8 @@
 // The plain-text report: the topics in report order with their numbered
 // links, then an appendix of the links, one per line. Nothing is escaped.
 #include "tessholm/json/files.h"
-#include "tessholm/reports/reports.h"
 #include "tessholm/reports/detail.h"
+#include "tessholm/reports/reports.h"
 
 namespace tessholm {
 namespace detail {
@@ -22,15 +22,16 @@ void add_overview_entry(std::vector<std::string>& lines, std::size_t number, con
     std::vector<std::string> links;
     for (std::size_t i = 0; i < topic.article_ids.size(); ++i) {
         auto record = records.find(topic.article_ids[i]);
-        if (record != records.end()) links.push_back(concat({"[", std::to_string(i + 1), "] ", record->second->final_url}));
+        if (record != records.end())
+            links.push_back(concat({"[", std::to_string(i + 1), "] ", record->second->final_url}));
     }
     const std::string_view state = topic.new_article_count != 0 ? "NEU" : "BEREITS BEKANNT";
     const std::string_view newest =
         topic.newest_published.empty() ? std::string_view("Datum unbekannt") : std::string_view(topic.newest_published);
     lines.push_back(concat({std::to_string(number), ". [", state, "] ", topic.label}));
     lines.push_back(concat({"   Jüngster Beitrag: ", newest}));
-    lines.push_back(concat({"   Beiträge: ", std::to_string(topic.article_ids.size()), "; neue Beiträge: ",
-                            std::to_string(topic.new_article_count)}));
+    lines.push_back(concat({"   Beiträge: ", std::to_string(topic.article_ids.size()),
+                            "; neue Beiträge: ", std::to_string(topic.new_article_count)}));
     lines.push_back(concat({"   Themen: ", join(topic.categories, ", ")}));
     lines.push_back(concat({"   ", topic.summary}));
     lines.push_back(concat({"   Links zur Mitteilung: ", join(links, " | ")}));

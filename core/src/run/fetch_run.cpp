@@ -1,13 +1,13 @@
 #include "tessholm/run/fetch_run.h"
 
 #include "tessholm/analysis/item_analysis.h"
-#include "tessholm/json/files.h"
-#include "tessholm/store/folder_lock.h"
 #include "tessholm/intake/feed_parser.h"
+#include "tessholm/json/files.h"
+#include "tessholm/net/web_address.h"
 #include "tessholm/reports/reports.h"
 #include "tessholm/store/article_store.h"
+#include "tessholm/store/folder_lock.h"
 #include "tessholm/text/text.h"
-#include "tessholm/net/web_address.h"
 
 #include <algorithm>
 #include <unordered_set>

@@ -1,8 +1,8 @@
 // data/articles.json: every analysed article, one object per record.
-#include "tessholm/json/json_file.h"
+#include "tessholm/store/article_store.h"
 #include "tessholm/analysis/categories.h"
 #include "tessholm/json/files.h"
-#include "tessholm/store/article_store.h"
+#include "tessholm/json/json_file.h"
 
 #include <array>
 #include <limits>

@@ -1,6 +1,6 @@
 // config.json: feed addresses, keywords and the update bookkeeping.
-#include "tessholm/json/json_file.h"
 #include "tessholm/store/config.h"
+#include "tessholm/json/json_file.h"
 
 namespace tessholm {
 namespace fs = std::filesystem;

@@ -20,8 +20,8 @@ FolderLock::FolderLock(const fs::path& lock_file) {
     std::error_code error;
     fs::create_directories(lock_file.parent_path(), error);
     if (error)
-        throw FileError("Der Ordner " + path_to_utf8(lock_file.parent_path()) +
-                        " konnte nicht angelegt werden: " + describe_system_error(error.default_error_condition().value()));
+        throw FileError("Der Ordner " + path_to_utf8(lock_file.parent_path()) + " konnte nicht angelegt werden: " +
+                        describe_system_error(error.default_error_condition().value()));
 #ifdef _WIN32
     HANDLE handle = CreateFileW(lock_file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -36,14 +36,14 @@ FolderLock::FolderLock(const fs::path& lock_file) {
 #else
     fd_ = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0)
-        throw FileError("Die Sperrdatei " + path_to_utf8(lock_file) + " konnte nicht geöffnet werden: " +
-                        describe_system_error(errno));
+        throw FileError("Die Sperrdatei " + path_to_utf8(lock_file) +
+                        " konnte nicht geöffnet werden: " + describe_system_error(errno));
     while (::flock(fd_, LOCK_EX) != 0) {
         if (errno == EINTR) continue;
         int failure = errno;
         ::close(fd_);
-        throw FileError("Die Sperrdatei " + path_to_utf8(lock_file) + " konnte nicht gesperrt werden: " +
-                        describe_system_error(failure));
+        throw FileError("Die Sperrdatei " + path_to_utf8(lock_file) +
+                        " konnte nicht gesperrt werden: " + describe_system_error(failure));
     }
 #endif
 }

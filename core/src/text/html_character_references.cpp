@@ -20,9 +20,7 @@ constexpr char32_t C1_REPLACEMENTS[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 0x98
 };
 
-bool is_noncharacter(char32_t c) {
-    return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
-}
+bool is_noncharacter(char32_t c) { return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE; }
 
 bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
@@ -93,10 +91,9 @@ std::size_t decode_named_reference(std::string_view rest, std::string& out) {
 
 const std::string_view* find_named_character_reference(std::string_view name) {
     const auto table = named_character_references();
-    const auto found = std::lower_bound(table.begin(), table.end(), name,
-                                        [](const NamedCharacterReference& entry, std::string_view wanted) {
-                                            return entry.name < wanted;
-                                        });
+    const auto found = std::lower_bound(
+        table.begin(), table.end(), name,
+        [](const NamedCharacterReference& entry, std::string_view wanted) { return entry.name < wanted; });
     if (found == table.end() || found->name != name) {
         return nullptr;
     }

@@ -18,10 +18,9 @@ void append_utf8(char32_t code_point, std::string& out) {
                                static_cast<char>(0x80 | (code_point & 0x3F))};
         out.append(bytes, 3);
     } else {
-        const char bytes[4] = {static_cast<char>(0xF0 | (code_point >> 18)),
-                               static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)),
-                               static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)),
-                               static_cast<char>(0x80 | (code_point & 0x3F))};
+        const char bytes[4] = {
+            static_cast<char>(0xF0 | (code_point >> 18)), static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)),
+            static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)), static_cast<char>(0x80 | (code_point & 0x3F))};
         out.append(bytes, 4);
     }
 }

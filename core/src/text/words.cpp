@@ -9,8 +9,8 @@
 #include <unicode/uchar.h>
 
 #include "tessholm/text/ascii.h"
-#include "tessholm/text/text.h"
 #include "tessholm/text/term_walk.h"
+#include "tessholm/text/text.h"
 #include "tessholm/text/utf8.h"
 
 namespace tessholm {
@@ -19,9 +19,7 @@ namespace {
 // ICU's name for the language-independent (root) case mappings.
 constexpr const char* ROOT_LOCALE = "";
 
-bool is_term_letter(char32_t c) {
-    return (c >= 'a' && c <= 'z') || c == U'ä' || c == U'ö' || c == U'ü' || c == U'ß';
-}
+bool is_term_letter(char32_t c) { return (c >= 'a' && c <= 'z') || c == U'ä' || c == U'ö' || c == U'ü' || c == U'ß'; }
 
 // Hands each maximal run of term letters in the lower-cased characters fed
 // to it to the visitor.
@@ -77,8 +75,9 @@ void add_lower_cased(std::string_view character, TermCollector& collector) {
     char buffer[32];
     icu::CheckedArrayByteSink sink(buffer, sizeof buffer);
     UErrorCode status = U_ZERO_ERROR;
-    icu::CaseMap::utf8ToLower(ROOT_LOCALE, 0, icu::StringPiece(character.data(), static_cast<int32_t>(character.size())),
-                              sink, nullptr, status);
+    icu::CaseMap::utf8ToLower(ROOT_LOCALE, 0,
+                              icu::StringPiece(character.data(), static_cast<int32_t>(character.size())), sink, nullptr,
+                              status);
     if (U_FAILURE(status) || sink.Overflowed()) {
         collector.finish_term();
         return;

@@ -2,9 +2,9 @@
 // compared as instants. Values without an offset are UTC; a date alone is midnight.
 #include <string>
 
-#include "tessholm/topics/detail.h"
 #include "tessholm/text/ascii.h"
 #include "tessholm/text/utf8.h"
+#include "tessholm/topics/detail.h"
 
 namespace tessholm::detail {
 namespace {

@@ -1,8 +1,8 @@
 // The topic label: a title less a trailing part set off by a dash or a
 // vertical bar, usually the outlet's name ("Fähre fällt aus - Inselbote").
 #include "tessholm/text/text.h"
-#include "tessholm/topics/detail.h"
 #include "tessholm/text/utf8.h"
+#include "tessholm/topics/detail.h"
 
 namespace tessholm::detail {
 namespace {
@@ -41,7 +41,8 @@ std::size_t earliest_separator(std::string_view title) {
         const std::size_t run_start = pos;
         Character after = c;
         while (pos < title.size() && is_white_space((after = character_at(title, pos)).code_point)) pos += after.length;
-        if (pos < title.size() && is_separator_mark(after.code_point) && rest_qualifies(title.substr(pos + after.length)))
+        if (pos < title.size() && is_separator_mark(after.code_point) &&
+            rest_qualifies(title.substr(pos + after.length)))
             return run_start;
     }
     return std::string_view::npos;

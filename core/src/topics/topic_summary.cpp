@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "tessholm/analysis/summarizer.h"
-#include "tessholm/topics/topics.h"
 #include "tessholm/topics/detail.h"
+#include "tessholm/topics/topics.h"
 
 namespace tessholm::detail {
 namespace {

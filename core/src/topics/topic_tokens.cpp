@@ -3,15 +3,15 @@
 
 #include "tessholm/text/text.h"
 #include "tessholm/text/utf8.h"
-#include "tessholm/topics/topics.h"
 #include "tessholm/topics/detail.h"
+#include "tessholm/topics/topics.h"
 
 namespace tessholm {
 
 const std::set<std::string, std::less<>> TOPIC_STOPWORDS = {
-    "für",   "über",  "im",    "in",    "zu",    "auf",   "aus",      "bei",    "das",   "der",
-    "die",   "ein",   "ist",   "mit",   "und",   "von",   "vor",      "wie",    "zum",   "zur",
-    "aber",  "alle",  "auch",  "eine",  "fuer",  "nach",  "neue",     "oder",   "sich",  "wird",
+    "für",      "über",  "im",    "in",    "zu",    "auf",   "aus",   "bei",   "das",     "der",
+    "die",      "ein",   "ist",   "mit",   "und",   "von",   "vor",   "wie",   "zum",     "zur",
+    "aber",     "alle",  "auch",  "eine",  "fuer",  "nach",  "neue",  "oder",  "sich",    "wird",
     "tessholm", "einem", "einen", "einer", "gegen", "neuen", "nicht", "ueber", "nordsee",
 };
 

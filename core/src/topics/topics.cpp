@@ -13,9 +13,9 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "tessholm/net/web_address.h"
 #include "tessholm/text/text.h"
 #include "tessholm/text/utf8.h"
-#include "tessholm/net/web_address.h"
 #include "tessholm/topics/detail.h"
 
 namespace tessholm {
@@ -58,9 +58,9 @@ struct TokenIdsHash {
 
 // The distinct token sets of the records, each a class; tokens are numbered.
 struct TokenClasses {
-    std::vector<TokenIds> sets;             // per class
-    std::vector<std::size_t> class_of;      // per record position
-    std::vector<bool> token_is_long;        // per token id
+    std::vector<TokenIds> sets;                                // per class
+    std::vector<std::size_t> class_of;                         // per record position
+    std::vector<bool> token_is_long;                           // per token id
     std::vector<std::vector<std::size_t>> classes_with_token;  // per token id, ascending
 };
 

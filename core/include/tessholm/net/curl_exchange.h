@@ -41,18 +41,18 @@ struct CurlResponse {
     long status = 0;     // of the final response
     std::string reason;  // its reason phrase, bytes as received without surrounding blanks
     std::vector<std::pair<std::string, std::string>> headers;  // of the final response, in order
-    std::string body;  // the complete body, only for a status 200-299
+    std::string body;                                          // the complete body, only for a status 200-299
 };
 
 enum class CurlFailure {
-    setup,               // libcurl could not be set up; what() is a German sentence without full stop
-    connect_timeout,     // connecting took longer than connect_timeout_ms
-    wait_timeout,        // once connected, nothing arrived within wait_limit
+    setup,            // libcurl could not be set up; what() is a German sentence without full stop
+    connect_timeout,  // connecting took longer than connect_timeout_ms
+    wait_timeout,     // once connected, nothing arrived within wait_limit
     host_not_found,
     connection_refused,
-    certificate,         // the server's certificate was not accepted
+    certificate,  // the server's certificate was not accepted
     tls_handshake,
-    broken_off,          // the connection ended before the response was complete
+    broken_off,  // the connection ended before the response was complete
     malformed_address,
     unsupported_protocol,
     weird_reply,
@@ -64,8 +64,7 @@ enum class CurlFailure {
 // except for CurlFailure::setup.
 class CurlExchangeError : public std::runtime_error {
 public:
-    CurlExchangeError(CurlFailure failure, const std::string& detail)
-        : std::runtime_error(detail), failure_(failure) {}
+    CurlExchangeError(CurlFailure failure, const std::string& detail) : std::runtime_error(detail), failure_(failure) {}
 
     CurlFailure failure() const { return failure_; }
 

@@ -43,7 +43,7 @@ std::string report_timestamp();
 // The two reports of the content; write_html_report_of also writes the text report.
 std::filesystem::path write_text_report_of(const std::filesystem::path& root, const ReportContent& content);
 std::filesystem::path write_html_report_of(const std::filesystem::path& root, const ReportContent& content,
-                                          const std::vector<std::string>& feed_errors,
-                                          const std::filesystem::path& resource_root);
+                                           const std::vector<std::string>& feed_errors,
+                                           const std::filesystem::path& resource_root);
 
 }  // namespace tessholm::detail

@@ -10,10 +10,10 @@
 namespace tessholm {
 
 struct FetchResult {
-    std::int64_t feed_item_count = 0;  // items of the feeds that could be read, repeats included
-    std::int64_t new_count = 0;        // ids not in the store when the run began
-    std::int64_t processed_count = 0;  // items analysed: new plus re-processed
-    std::int64_t total_count = 0;      // records in the store after the run
+    std::int64_t feed_item_count = 0;      // items of the feeds that could be read, repeats included
+    std::int64_t new_count = 0;            // ids not in the store when the run began
+    std::int64_t processed_count = 0;      // items analysed: new plus re-processed
+    std::int64_t total_count = 0;          // records in the store after the run
     std::vector<std::string> feed_errors;  // "{normalised address}: {message}", in feed order
     std::string report_path;
     std::string text_report_path;

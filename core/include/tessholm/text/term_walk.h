@@ -11,8 +11,8 @@ namespace tessholm {
 class TermVisitor {
 public:
     template <class Visit>
-        requires(!std::is_same_v<std::remove_cvref_t<Visit>, TermVisitor>)
-    TermVisitor(Visit&& visit)  // NOLINT: implicit, so that lambdas can be passed directly
+    requires(!std::is_same_v<std::remove_cvref_t<Visit>, TermVisitor>)
+        TermVisitor(Visit&& visit)  // NOLINT: implicit, so that lambdas can be passed directly
         : object_(&visit), call_([](void* object, std::string_view word) { (*static_cast<Visit*>(object))(word); }) {}
 
     void operator()(std::string_view word) const { call_(object_, word); }

@@ -29,8 +29,7 @@ TopicTokens _topic_tokens(std::string_view title);
 
 // The similarity rule, from what two token sets share: their sizes, the
 // number of shared tokens and whether one of those is long.
-bool token_counts_are_similar(std::size_t size_a, std::size_t size_b, std::size_t shared_count,
-                              bool shares_long_token);
+bool token_counts_are_similar(std::size_t size_a, std::size_t size_b, std::size_t shared_count, bool shares_long_token);
 
 bool _topics_are_similar(const TopicTokens& a, const TopicTokens& b);
 

@@ -36,8 +36,7 @@ inline constexpr std::size_t TOPIC_SUMMARY_SENTENCES = 3;
 
 // The topics of all records, ordered by their newest members, newest first;
 // members newest first. Every record belongs to exactly one topic.
-std::vector<TopicGroup> build_topic_groups(const std::vector<ArticleRecord>& records,
-                                           const RecordIdSet& new_ids = {});
+std::vector<TopicGroup> build_topic_groups(const std::vector<ArticleRecord>& records, const RecordIdSet& new_ids = {});
 
 // Report order: topics with new articles first, then the others, each part
 // newest first (stable).

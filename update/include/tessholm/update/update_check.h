@@ -21,8 +21,7 @@ inline constexpr double UPDATE_CHECK_TIMEOUT_SECONDS = 4.0;
 // config.json is read and written under config_lock(), which is not held
 // during the request.
 UpdateState check_for_updates(const std::filesystem::path& root, std::string_view current_version,
-                              std::optional<Date> today = {},
-                              double timeout_seconds = UPDATE_CHECK_TIMEOUT_SECONDS,
+                              std::optional<Date> today = {}, double timeout_seconds = UPDATE_CHECK_TIMEOUT_SECONDS,
                               const ManifestTransport& transport = default_manifest_transport());
 
 }  // namespace tessholm

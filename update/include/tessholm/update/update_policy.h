@@ -3,8 +3,8 @@
 // over the configuration map and a date; it reads no file and makes no request.
 #pragma once
 
-#include "tessholm/update/app_version.h"
 #include "tessholm/json/json.h"
+#include "tessholm/update/app_version.h"
 
 #include <chrono>
 #include <compare>
@@ -82,8 +82,7 @@ std::string json_value_text(const Json& value);
 std::string setting_text(const Json& settings, std::string_view key);
 
 // The state that the stored update keys give today. Changes nothing.
-UpdateState known_update_state(const Json& settings, std::string_view current_version,
-                               std::optional<Date> today = {});
+UpdateState known_update_state(const Json& settings, std::string_view current_version, std::optional<Date> today = {});
 
 // The version file has no usable version number.
 class ManifestError : public std::runtime_error {
