@@ -247,7 +247,8 @@ dependency() {
       return 1
     fi
     touch "$prefix/.complete"
-    rm -rf "$work" "$work.log"
+    # dpkg-source leaves the upstream tarball beside the unpacked source.
+    rm -rf "$work" "$work.log" "$cache_dir/work/${package}_"*
     prefixes+=("$prefix")
     return 0
   done
