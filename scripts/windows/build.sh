@@ -259,9 +259,12 @@ dependency() {
 # --- The program ------------------------------------------------------------
 
 configure_program() {
-  local deps
+  local deps current="" fresh=() cache_file="$source_dir/build/windows-mingw/CMakeCache.txt"
   deps="$(IFS=';'; echo "${prefixes[*]}")"
-  (cd "$source_dir" && cmake --preset windows-mingw -DTESSHOLM_WINDOWS_DEPS="$deps" >/dev/null)
+  # Other library folders than last time: forget the libraries found then.
+  [ -f "$cache_file" ] && current="$(sed -n 's/^TESSHOLM_WINDOWS_DEPS:[A-Z]*=//p' "$cache_file")"
+  [ -f "$cache_file" ] && [ "$current" != "$deps" ] && fresh=(--fresh)
+  (cd "$source_dir" && cmake --preset windows-mingw "${fresh[@]}" -DTESSHOLM_WINDOWS_DEPS="$deps" >/dev/null)
 }
 
 build_program() {
