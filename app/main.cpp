@@ -1,11 +1,14 @@
 // Entry point: fixes the program folder, reads the command line and runs
 // headless mode or the window.
-#include "background_work.h"
 #include "command_line.h"
 #include "headless.h"
 #include "program_folder.h"
-#include "run_gui.h"
 #include "tessholm/update/app_version.h"
+
+#if TESSHOLM_WITH_WINDOW
+#include "background_work.h"
+#include "run_gui.h"
+#endif
 
 #include <exception>
 #include <filesystem>
@@ -40,6 +43,7 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
 #endif
 }
 
+#if TESSHOLM_WITH_WINDOW
 // The program is a console program, so that --fetch, --help and --version
 // write to the terminal that started them and the terminal waits for their
 // exit status. Started from Explorer or the Start menu, Windows opens a
@@ -50,6 +54,7 @@ void close_console_of_our_own() {
     if (GetConsoleProcessList(attached, 2) == 1) FreeConsole();
 #endif
 }
+#endif
 
 int run(int argc, char** argv) {
 #ifdef _WIN32
@@ -67,6 +72,7 @@ int run(int argc, char** argv) {
             return 2;
         case tessholm::CommandAction::fetch: return tessholm::run_cli(tessholm::ROOT, tessholm::RESOURCE_ROOT);
         case tessholm::CommandAction::window: {
+#if TESSHOLM_WITH_WINDOW
             close_console_of_our_own();
             int status = tessholm::run_gui({.root = tessholm::ROOT, .resource_root = tessholm::RESOURCE_ROOT});
             // Workers still running must not meet the static destructors of a
@@ -74,6 +80,10 @@ int run(int argc, char** argv) {
             // loses nothing that was already saved.
             if (tessholm::background_work_running()) tessholm::end_process_now(status);
             return status;
+#else
+            std::cerr << "Dieses Programm wurde ohne Fenster gebaut; bitte mit --fetch starten.\n";
+            return 2;
+#endif
         }
     }
     return 1;
