@@ -73,6 +73,36 @@ TEST(Summarizer, LongSingleSentenceIsNeverCut) {
     EXPECT_EQ(result.key_points, List{text});
 }
 
+TEST(Summarizer, KeyPointsAreBoundedTo4000Characters) {
+    // "Möwe " has 5 characters: 800 of them make 4000, the last blank dropped by cleaning.
+    const std::string exactly_4000 = repeated("Möwe ", 799) + "Möwen";
+    const std::string long_words = repeated("Möwe ", 1000) + "Ende.";
+    const std::string no_blank = repeated("ü", 5000) + ".";
+    const std::string short_one = "Die Fähre nach Tessholm fährt wieder ab dem Anleger.";
+    struct Case {
+        const char* what;
+        std::string text;
+        List key_points;
+    };
+    const Case cases[] = {
+        {"4000 characters stay whole", exactly_4000, {exactly_4000}},
+        // The 3997th character ends the 800th word "Möwe" minus its last
+        // three letters: the cut falls on the blank before that word.
+        {"cut at the last blank within 3997", long_words, {repeated("Möwe ", 798) + "Möwe..."}},
+        {"no blank: cut at 3997 characters", no_blank, {repeated("ü", 3997) + "..."}},
+        {"only the long sentence is cut",
+         short_one + " " + long_words,
+         {short_one, repeated("Möwe ", 798) + "Möwe..."}},
+    };
+    for (const auto& c : cases) {
+        const auto result = summarize_text(c.text, 3);
+        EXPECT_EQ(result.key_points, c.key_points) << c.what;
+        std::string joined;
+        for (const auto& point : c.key_points) joined += (joined.empty() ? "" : " ") + point;
+        EXPECT_EQ(result.summary, joined) << c.what;
+    }
+}
+
 TEST(Summarizer, FallbackForTextsWithoutLongSentence) {
     struct Case {
         const char* what;

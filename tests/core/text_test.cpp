@@ -85,6 +85,20 @@ TEST(CleanText, CollapsesEveryKindOfWhiteSpaceAndTrims) {
     for (const auto& c : cases) EXPECT_EQ(clean_text(c.input), c.expected) << c.input;
 }
 
+TEST(CleanText, DropsRawControlCharacters) {
+    using namespace std::string_literals;
+    const TextCase cases[] = {
+        // A terminal title sequence, bell, backspace, NUL, DEL: none of them stays.
+        {"Watt\x1B]0;PWNED\x07 und Priel", "Watt]0;PWNED und Priel"},
+        {"a\x08"s + "b"s + '\0' + "c\x7F"s + "d\x01\x1B[2Je"s, "abcd[2Je"},
+        // C1 controls go; U+0085 (next line) is white space and becomes a blank.
+        {"a\u0080b\u009Bc\u0085d", "abc d"},
+        // Tab, line feed, carriage return and U+001C to U+001F still separate words.
+        {"\x07 a\tb\nc\rd\x1F"s + "e \x1B"s, "a b c d e"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(clean_text(c.input), c.expected) << c.input;
+}
+
 TEST(CleanText, PassesInvalidUtf8Through) {
     const TextCase cases[] = {
         {"a\xFF  b", "a\xFF b"},

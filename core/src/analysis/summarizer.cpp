@@ -47,15 +47,19 @@ std::string_view first_code_points(std::string_view text, std::size_t count) {
     return text.substr(0, pos);
 }
 
-// The whole cleaned text; beyond 500 characters its first 497, cut back to
-// the last blank among them, and "...".
-TextSummary fallback_summary(std::string summary) {
-    if (code_point_count(summary) > MAX_FALLBACK_LENGTH) {
-        std::string_view kept = first_code_points(summary, CUT_FALLBACK_LENGTH);
-        const std::size_t last_blank = kept.rfind(' ');
-        if (last_blank != std::string_view::npos) kept = kept.substr(0, last_blank);
-        summary = std::string(kept) + std::string(CUT_MARK);
-    }
+// The text itself when it has at most max_length characters; else its first
+// cut_length characters, cut back to the last blank among them, and "...".
+std::string bounded(std::string_view text, std::size_t max_length, std::size_t cut_length) {
+    if (code_point_count(text) <= max_length) return std::string(text);
+    std::string_view kept = first_code_points(text, cut_length);
+    const std::size_t last_blank = kept.rfind(' ');
+    if (last_blank != std::string_view::npos) kept = kept.substr(0, last_blank);
+    return std::string(kept) + std::string(CUT_MARK);
+}
+
+// The whole cleaned text, bounded to 500 characters.
+TextSummary fallback_summary(std::string normalized) {
+    std::string summary = bounded(normalized, MAX_FALLBACK_LENGTH, CUT_FALLBACK_LENGTH);
     TextSummary result;
     if (!summary.empty()) result.key_points.push_back(summary);
     result.summary = std::move(summary);
@@ -123,11 +127,14 @@ TextSummary summarize_text(std::string_view text, std::size_t max_sentences) {
     order.resize(kept);
     std::sort(order.begin(), order.end());
 
+    // A page without full stops can make one sentence of millions of
+    // characters: what is stored of a sentence is bounded.
     TextSummary result;
     for (std::size_t i : order) {
+        std::string key_point = bounded(sentences[i], MAX_KEY_POINT_LENGTH, CUT_KEY_POINT_LENGTH);
         if (!result.summary.empty()) result.summary += ' ';
-        result.summary += sentences[i];
-        result.key_points.emplace_back(sentences[i]);
+        result.summary += key_point;
+        result.key_points.push_back(std::move(key_point));
     }
     return result;
 }

@@ -22,6 +22,18 @@ constexpr std::array<bool, 128> ASCII_WHITE_SPACE = [] {
     return table;
 }();
 
+// Control characters that are no white space: C0 except tab to carriage
+// return and U+001C to U+001F, DEL, and C1 except U+0085 (white space).
+constexpr std::array<bool, 128> ASCII_CONTROL = [] {
+    std::array<bool, 128> table{};
+    for (int c = 0x00; c < 0x20; ++c)
+        table[static_cast<std::size_t>(c)] = !ASCII_WHITE_SPACE[static_cast<std::size_t>(c)];
+    table[0x7F] = true;
+    return table;
+}();
+
+bool is_c1_control(char32_t c) { return c >= 0x80 && c <= 0x9F; }
+
 // Length of the white-space character at bytes[pos], or 0 when there is none
 // (bytes that are no valid UTF-8 count as other characters).
 std::size_t white_space_length_at(std::string_view bytes, std::size_t pos) {
@@ -33,9 +45,11 @@ std::size_t white_space_length_at(std::string_view bytes, std::size_t pos) {
     return sequence.length != 0 && is_white_space(sequence.code_point) ? sequence.length : 0;
 }
 
-// Replaces every run of white space by one blank and drops it at both ends.
-// Works in place: the text never grows.
-void collapse_white_space(std::string& text) {
+// Replaces every run of white space by one blank and drops it at both ends;
+// drops control characters, so that no terminal or invisible control code
+// from a feed or page reaches a record or report. Works in place: the text
+// never grows.
+void collapse_white_space_and_drop_controls(std::string& text) {
     std::size_t read = 0;
     std::size_t write = 0;
     bool blank_pending = false;
@@ -48,11 +62,19 @@ void collapse_white_space(std::string& text) {
                 ++read;
                 continue;
             }
+            if (ASCII_CONTROL[byte]) {
+                ++read;
+                continue;
+            }
         } else {
             const Utf8Sequence sequence = decode_utf8_at(text, read);
             if (sequence.length != 0) {
                 if (is_white_space(sequence.code_point)) {
                     blank_pending = write > 0;
+                    read += sequence.length;
+                    continue;
+                }
+                if (is_c1_control(sequence.code_point)) {
                     read += sequence.length;
                     continue;
                 }
@@ -95,7 +117,7 @@ bool is_white_space(char32_t c) {
 
 std::string clean_text(std::string_view text) {
     std::string cleaned = decode_character_references(text);
-    collapse_white_space(cleaned);
+    collapse_white_space_and_drop_controls(cleaned);
     return cleaned;
 }
 

@@ -13,7 +13,8 @@ namespace tessholm {
 std::string utc_now();
 
 // Decodes HTML character references as in text content, collapses every run
-// of white space to one blank and trims the ends. Bytes that are no valid
+// of white space to one blank, trims the ends and drops the control
+// characters that are no white space (C0, DEL, C1). Bytes that are no valid
 // UTF-8 pass through unchanged.
 std::string clean_text(std::string_view text);
 
