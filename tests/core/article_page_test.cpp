@@ -219,5 +219,19 @@ TEST(FetchArticle, ReadsThePageAsUtf8AndReportsTheAddressAfterRedirects) {
     EXPECT_THROW(fetch_article(server.url("/fehlt")), FetchError);
 }
 
+TEST(FetchArticle, ReadsPagesUpTo16MiB) {
+    LoopbackHttpServer server;
+    HttpResponse endless_page = HttpResponse::ok(std::string(MAX_PAGE_BODY_BYTES + 1, 'x'));
+    endless_page.chunked = true;
+    endless_page.chunk_size = 256 * 1024;
+    server.route("/riesig", endless_page);
+    try {
+        fetch_article(server.url("/riesig"));
+        ADD_FAILURE() << "no failure";
+    } catch (const FetchError& error) {
+        EXPECT_STREQ(error.what(), "Antwort zu groß (mehr als 16 MiB); nicht weiter gelesen");
+    }
+}
+
 }  // namespace
 }  // namespace tessholm

@@ -316,6 +316,58 @@ TEST_F(WebFetcherTest, BoundsEveryWaitButNotTheWholeExchange) {
     EXPECT_GT(seconds_since(start), limit_seconds + 0.2);
 }
 
+TEST_F(WebFetcherTest, EndsARequestThatTricklesLongerThanTheOverallLimit) {
+    // Every wait stays under the wait limit, yet the whole takes longer than the overall one.
+    HttpResponse trickle = HttpResponse::ok("Tröpfchen");
+    for (std::size_t at = 10; at <= 60; at += 10) trickle.pauses.push_back({at, std::chrono::milliseconds(400)});
+    server.route("/trickle", trickle);
+    server.route("/weiter", HttpResponse::redirect(302, "/trickle"));
+
+    FetchLimits limits;
+    limits.wait_seconds = 2;
+    limits.total_seconds = 1;
+    for (const char* path : {"/trickle", "/weiter"}) {
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            fetch_bytes(server.url(path), limits);
+            ADD_FAILURE() << path << ": no failure";
+        } catch (const FetchError& error) {
+            EXPECT_STREQ(error.what(), "Zeitüberschreitung: Abruf dauerte länger als 1 Sekunde") << path;
+        }
+        EXPECT_LT(seconds_since(start), 1.8) << path;
+    }
+}
+
+TEST_F(WebFetcherTest, ReadsABodyUpToTheLimitAndNoFurther) {
+    const std::size_t limit = std::size_t{1} << 20;
+    HttpResponse at_limit = HttpResponse::ok(std::string(limit, 'a'));
+    HttpResponse chunked_beyond = HttpResponse::ok(std::string(3 * limit, 'b'));
+    chunked_beyond.chunked = true;
+    chunked_beyond.chunk_size = 64 * 1024;
+    server.route("/genau", at_limit);
+    server.route("/zu-gross", chunked_beyond);
+    server.route("/zu-gross-laenge", HttpResponse::ok(std::string(limit + 1, 'c')));
+
+    FetchLimits limits;
+    limits.wait_seconds = TEST_TIMEOUT_SECONDS;
+    limits.max_body_bytes = limit;
+    EXPECT_EQ(fetch_bytes(server.url("/genau"), limits).body.size(), limit);
+    for (const char* path : {"/zu-gross", "/zu-gross-laenge"}) {
+        try {
+            fetch_bytes(server.url(path), limits);
+            ADD_FAILURE() << path << ": no failure";
+        } catch (const FetchError& error) {
+            EXPECT_STREQ(error.what(), "Antwort zu groß (mehr als 1 MiB); nicht weiter gelesen") << path;
+        }
+    }
+    limits.max_body_bytes = 1000;
+    try {
+        fetch_bytes(server.url("/genau"), limits);
+    } catch (const FetchError& error) {
+        EXPECT_STREQ(error.what(), "Antwort zu groß (mehr als 1000 Bytes); nicht weiter gelesen");
+    }
+}
+
 TEST_F(WebFetcherTest, TheTimeLimitCoversTheTlsHandshake) {
     // A plain HTTP server never answers a TLS greeting.
     std::string address = server.url("/");

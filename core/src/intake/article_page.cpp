@@ -31,7 +31,9 @@ bool is_useful_article_text(std::string_view text) {
 }
 
 ArticlePage fetch_article(std::string_view url) {
-    FetchedBody fetched = fetch_bytes(url);
+    FetchLimits limits;
+    limits.max_body_bytes = MAX_PAGE_BODY_BYTES;
+    FetchedBody fetched = fetch_bytes(url, limits);
     ArticleText article = extract_article_text(fetched.body);
     return {std::move(article.text), std::move(article.title), std::move(fetched.final_url)};
 }

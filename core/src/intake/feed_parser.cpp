@@ -83,7 +83,9 @@ std::vector<FeedItem> parse_feed(std::string_view document, std::string_view fee
 }
 
 std::vector<FeedItem> fetch_feed(std::string_view feed_url) {
-    const FetchedBody fetched = fetch_bytes(feed_url);
+    FetchLimits limits;
+    limits.max_body_bytes = MAX_FEED_BODY_BYTES;
+    const FetchedBody fetched = fetch_bytes(feed_url, limits);
     return parse_feed(fetched.body, feed_url);
 }
 

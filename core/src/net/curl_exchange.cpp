@@ -23,8 +23,10 @@ constexpr const char* NOT_PREPARED = "Die HTTP-Anfrage konnte nicht vorbereitet 
 struct Exchange {
     CURL* easy = nullptr;
     CurlResponse response;
-    std::string status_line;    // of the latest response, without CR LF
-    bool body_refused = false;  // the status is not a success, so the body is not read
+    std::string status_line;      // of the latest response, without CR LF
+    bool body_refused = false;    // the status is not a success, so the body is not read
+    bool body_too_large = false;  // the body grew beyond the request's limit
+    std::size_t max_body_bytes = 0;
     // Set once a connection stands and the request is about to be sent; from
     // then on the server must send something within the limit.
     std::optional<Clock::time_point> last_activity;
@@ -145,8 +147,13 @@ std::size_t on_body_data(char* data, std::size_t size, std::size_t count, void* 
         exchange.body_refused = true;
         return 0;
     }
-    exchange.response.body.append(data, size * count);
-    return size * count;
+    const std::size_t bytes = size * count;
+    if (exchange.max_body_bytes != 0 && exchange.response.body.size() + bytes > exchange.max_body_bytes) {
+        exchange.body_too_large = true;
+        return 0;
+    }
+    exchange.response.body.append(data, bytes);
+    return bytes;
 }
 
 template <typename Value>
@@ -256,7 +263,11 @@ void run_to_completion(CurlTransfer& transfer, const CurlRequest& request, Excha
         if (running == 0) {
             return;
         }
-        if (exchange.last_activity && Clock::now() - *exchange.last_activity >= request.wait_limit) {
+        const Clock::time_point now = Clock::now();
+        if (request.deadline && now >= *request.deadline) {
+            throw CurlExchangeError(CurlFailure::total_timeout, "");
+        }
+        if (exchange.last_activity && now - *exchange.last_activity >= request.wait_limit) {
             throw CurlExchangeError(CurlFailure::wait_timeout, "");
         }
         int events = 0;
@@ -278,6 +289,9 @@ void check_result(const CurlTransfer& transfer, const Exchange& exchange) {
     if (result == CURLE_OK || (result == CURLE_WRITE_ERROR && exchange.body_refused)) {
         return;
     }
+    if (result == CURLE_WRITE_ERROR && exchange.body_too_large) {
+        throw CurlExchangeError(CurlFailure::body_too_large, "");
+    }
     const char* detail = exchange.error_buffer[0] != '\0' ? exchange.error_buffer : curl_easy_strerror(result);
     throw CurlExchangeError(failure_of(result), detail);
 }
@@ -292,6 +306,7 @@ CurlResponse perform_curl_exchange(const CurlRequest& request) {
     }
     Exchange exchange;
     exchange.easy = transfer.easy;
+    exchange.max_body_bytes = request.max_body_bytes;
     configure(transfer, request, exchange);
     if (curl_multi_add_handle(transfer.multi, transfer.easy) != CURLM_OK) {
         throw CurlExchangeError(CurlFailure::setup, NOT_PREPARED);

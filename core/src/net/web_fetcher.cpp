@@ -71,7 +71,15 @@ std::string status_message(const CurlResponse& response) {
     return message;
 }
 
-std::string message_for(const CurlExchangeError& error, const std::string& url) {
+// "16 MiB" for whole mebibytes, else the bytes.
+std::string size_text(std::size_t bytes) {
+    constexpr std::size_t MEBIBYTE = std::size_t{1} << 20;
+    return bytes % MEBIBYTE == 0 ? std::to_string(bytes / MEBIBYTE) + " MiB" : std::to_string(bytes) + " Bytes";
+}
+
+std::string seconds_text(int seconds) { return seconds == 1 ? "1 Sekunde" : std::to_string(seconds) + " Sekunden"; }
+
+std::string message_for(const CurlExchangeError& error, const std::string& url, const FetchLimits& limits) {
     const std::string detail = error.what();
     const UriReference parts = split_uri_reference(url);
     const std::string authority = parts.authority.value_or("");
@@ -88,6 +96,10 @@ std::string message_for(const CurlExchangeError& error, const std::string& url) 
         case CurlFailure::malformed_address:
         case CurlFailure::unsupported_protocol: return "Ungültige Adresse: " + url;
         case CurlFailure::weird_reply: return "Ungültige Antwort des Servers: " + detail;
+        case CurlFailure::body_too_large:
+            return "Antwort zu groß (mehr als " + size_text(limits.max_body_bytes) + "); nicht weiter gelesen";
+        case CurlFailure::total_timeout:
+            return "Zeitüberschreitung: Abruf dauerte länger als " + seconds_text(limits.total_seconds);
         case CurlFailure::too_many_redirects:  // libcurl follows none here
         case CurlFailure::other: break;
     }
@@ -95,20 +107,23 @@ std::string message_for(const CurlExchangeError& error, const std::string& url) 
 }
 
 // One GET exchange without following redirects.
-CurlResponse exchange_once(const std::string& url, int timeout_seconds) {
+CurlResponse exchange_once(const std::string& url, const FetchLimits& limits,
+                           std::chrono::steady_clock::time_point deadline) {
     CurlRequest request;
     request.url = url;
     request.headers = {std::string("User-Agent: ") + FETCH_USER_AGENT, std::string("Accept: ") + FETCH_ACCEPT,
                        "Accept-Encoding: identity", "Connection: close"};
-    request.connect_timeout_ms = static_cast<long>(timeout_seconds) * 1000L;
-    request.wait_limit = std::chrono::seconds(timeout_seconds);
+    request.connect_timeout_ms = static_cast<long>(limits.wait_seconds) * 1000L;
+    request.wait_limit = std::chrono::seconds(limits.wait_seconds);
+    request.max_body_bytes = limits.max_body_bytes;
+    request.deadline = deadline;
     request.socket_events_are_data = true;
     request.address_as_given = true;
     request.keep_certificate_roots = true;
     try {
         return perform_curl_exchange(request);
     } catch (const CurlExchangeError& error) {
-        throw FetchError(message_for(error, url));
+        throw FetchError(message_for(error, url, limits));
     }
 }
 
@@ -142,11 +157,18 @@ std::string follow_target(const std::string& current_url, const std::string& tar
 }  // namespace
 
 FetchedBody fetch_bytes(std::string_view url, int timeout_seconds) {
+    FetchLimits limits;
+    limits.wait_seconds = timeout_seconds;
+    return fetch_bytes(url, limits);
+}
+
+FetchedBody fetch_bytes(std::string_view url, const FetchLimits& limits) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.total_seconds);
     std::string current(url);
     check_address(current);
     std::map<std::string, int> visits_of_target;
     for (;;) {
-        CurlResponse response = exchange_once(current, timeout_seconds);
+        CurlResponse response = exchange_once(current, limits, deadline);
         if (is_success(response.status)) {
             return {std::move(response.body), std::move(current)};
         }

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -35,6 +37,12 @@ struct CurlRequest {
     // every HTTPS request otherwise); then only the bundle file is used, and
     // neither connections nor the DNS cache survive an exchange.
     bool keep_certificate_roots = false;
+    // The body may hold at most this many bytes; a longer one is not read
+    // further and fails with body_too_large. 0: no limit.
+    std::size_t max_body_bytes = 0;
+    // The whole exchange, connecting included, ends by this time or fails with
+    // total_timeout; none: no such limit.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
 };
 
 struct CurlResponse {
@@ -57,6 +65,8 @@ enum class CurlFailure {
     unsupported_protocol,
     weird_reply,
     too_many_redirects,
+    body_too_large,  // the body grew beyond max_body_bytes
+    total_timeout,   // the deadline passed
     other,
 };
 

@@ -5,6 +5,7 @@
 // fixed set below, and never return a partial body.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -12,6 +13,11 @@
 namespace tessholm {
 
 inline constexpr int DEFAULT_FETCH_TIMEOUT_SECONDS = 20;
+// A request, redirects included, ends within this time whatever the server does.
+inline constexpr int DEFAULT_FETCH_TOTAL_SECONDS = 120;
+// Bodies beyond these sizes are not read further.
+inline constexpr std::size_t MAX_FEED_BODY_BYTES = std::size_t{32} << 20;
+inline constexpr std::size_t MAX_PAGE_BODY_BYTES = std::size_t{16} << 20;
 inline constexpr const char* FETCH_USER_AGENT = "TessholmAlert/1.0 (local manual reader)";
 inline constexpr const char* FETCH_ACCEPT = "application/rss+xml, application/atom+xml, text/xml, text/html;q=0.8";
 
@@ -26,10 +32,19 @@ struct FetchedBody {
     std::string final_url;  // address of the last request made; the given address without redirects
 };
 
+struct FetchLimits {
+    int wait_seconds = DEFAULT_FETCH_TIMEOUT_SECONDS;  // connecting (TLS included) and every single wait for data
+    int total_seconds = DEFAULT_FETCH_TOTAL_SECONDS;   // the whole request, redirects included
+    std::size_t max_body_bytes = MAX_FEED_BODY_BYTES;
+};
+
 // Reads the address (http or https with a host, sent unchanged) and follows the
 // redirect statuses 301, 302, 303, 307 and 308. Success is a final status 200-299.
-// timeout_seconds bounds connecting (TLS included) and every single wait for
-// data, not the whole exchange. Throws FetchError; safe to call from any thread.
+// Throws FetchError, also when a limit is reached; safe to call from any thread.
+FetchedBody fetch_bytes(std::string_view url, const FetchLimits& limits);
+
+// The same with the default limits, timeout_seconds bounding connecting and
+// every single wait for data.
 FetchedBody fetch_bytes(std::string_view url, int timeout_seconds = DEFAULT_FETCH_TIMEOUT_SECONDS);
 
 }  // namespace tessholm
