@@ -43,9 +43,10 @@ std::string escaped(std::string_view text) {
 }
 
 std::string published_of(std::string_view date_text) {
-    const auto items = parse_feed("<rss><channel><item><title>Tessholm</title><link>https://a.example/</link><pubDate>" +
-                                      escaped(date_text) + "</pubDate></item></channel></rss>",
-                                  "https://a.example/feed");
+    const auto items =
+        parse_feed("<rss><channel><item><title>Tessholm</title><link>https://a.example/</link><pubDate>" +
+                       escaped(date_text) + "</pubDate></item></channel></rss>",
+                   "https://a.example/feed");
     fuzz::require(items.size() == 1, "the item is read");
     return items.front().published;
 }

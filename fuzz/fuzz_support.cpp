@@ -1,9 +1,9 @@
+// Checks and scratch files shared by the fuzz targets.
 #include "fuzz_support.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <unistd.h>
 
 namespace tessholm::fuzz {
 namespace fs = std::filesystem;
