@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <csignal>
+#endif
 
 using namespace tessholm;
 using tessholm::test::read_file;
@@ -162,6 +164,9 @@ TEST(Store, SaveKeepsAnUnusableStoreAsideAndAUsableOneNot) {
 }
 
 TEST(Store, FailedSaveLeavesThePreviousFileWholeAndSaysWhy) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no file size limit (setrlimit) to make a write fail halfway";
+#else
     TempFolder root;
     save_records(root.path(), {sample_record("a", "Fähre")});
     auto before = read_file(store_path(root.path()));
@@ -187,6 +192,7 @@ TEST(Store, FailedSaveLeavesThePreviousFileWholeAndSaysWhy) {
     int files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(root / "data")) ++files;
     EXPECT_EQ(files, 1);  // no temporary file left behind
+#endif
 }
 
 TEST(Store, FailedSaveWhenTheDataFolderCannotBeMade) {
