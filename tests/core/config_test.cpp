@@ -1,5 +1,6 @@
 #include "tessholm/store/config.h"
 #include "temp_folder.h"
+#include "tessholm/json/files.h"
 
 #include <gtest/gtest.h>
 
@@ -82,8 +83,9 @@ TEST(Config, KeepsUnknownKeysAndValuesThroughLoadAndSave) {
         "\xEF\xBB\xBF{\"eigen\": {\"tief\": [1, 2.50, null, true, \"Küste\"]}, \"feed_urls\": [\"http://a\"], "
         "\"keywords\": [\"Föhr\"], \"request_timeout_seconds\": 20.0, \"groß\": 123456789012345678901234567890}");
     save_config(root.path(), load_config(root.path()));
+    // Written with the platform's line ends (CR LF on Windows).
     EXPECT_EQ(read_file(root / "config.json"),
-              "{\n"
+              to_platform_line_ends("{\n"
               "  \"eigen\": {\n"
               "    \"tief\": [\n"
               "      1,\n"
@@ -101,7 +103,7 @@ TEST(Config, KeepsUnknownKeysAndValuesThroughLoadAndSave) {
               "  ],\n"
               "  \"request_timeout_seconds\": 20.0,\n"
               "  \"groß\": 123456789012345678901234567890\n"
-              "}");
+              "}"));
 }
 
 TEST(Config, SaveKeepsAnUnusableFileAside) {
