@@ -50,12 +50,14 @@ trap stop_wineserver EXIT
 mkdir -p "$WINEPREFIX"
 "$wineserver_program" -f -p &
 wineserver_pid=$!
-# The first start creates the prefix (half a minute); later ones take a moment.
-"$wine_program" cmd /c exit >/dev/null 2>&1 || true
+# The first start creates the prefix (half a minute or more); later ones take a moment.
+"$wine_program" cmd /c exit >/dev/null 2>&1 </dev/null || true
 
-# Wine passes TMP and TEMP on as Windows paths of drive Z:.
+# Wine takes TMP and TEMP from the prefix's registry, not from the environment.
 windows_temp="Z:$(echo "$temp_folder" | tr '/' '\\')"
-export TMP="$windows_temp" TEMP="$windows_temp"
+for name in TEMP TMP; do
+  LC_ALL=C.UTF-8 "$wine_program" reg add 'HKCU\Environment' /v "$name" /t REG_SZ /d "$windows_temp" /f >/dev/null
+done
 
 started_at=$SECONDS
 status=0

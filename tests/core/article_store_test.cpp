@@ -67,8 +67,9 @@ TEST(Store, SaveAndLoadGiveTheSameRecordsWithCategoriesRecomputed) {
 TEST(Store, WritesSixteenMembersInFieldOrderWithTheFileLayout) {
     TempFolder root;
     save_records(root.path(), {sample_record("a", "Fähre")});
+    // Written with the platform's line ends (CR LF on Windows).
     EXPECT_EQ(read_file(store_path(root.path())),
-              "[\n"
+              to_platform_line_ends("[\n"
               "  {\n"
               "    \"record_id\": \"a\",\n"
               "    \"title\": \"Fähre\",\n"
@@ -93,7 +94,7 @@ TEST(Store, WritesSixteenMembersInFieldOrderWithTheFileLayout) {
               "    \"content_available\": true,\n"
               "    \"error\": \"\"\n"
               "  }\n"
-              "]");
+              "]"));
     save_records(root.path(), {});
     EXPECT_EQ(read_file(store_path(root.path())), "[]");
 }
@@ -111,7 +112,7 @@ TEST(Store, WritesWhatTheGenericJsonWriterWrites) {
 
     TempFolder root;
     save_records(root.path(), records);
-    EXPECT_EQ(read_file(store_path(root.path())), serialize_json(array));
+    EXPECT_EQ(read_file(store_path(root.path())), to_platform_line_ends(serialize_json(array)));
 }
 
 TEST(Store, SkipsElementsThatAreNotExactlyARecord) {
