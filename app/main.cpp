@@ -62,10 +62,12 @@ int run(int argc, char** argv) {
     auto command = tessholm::parse_command_line(utf8_arguments(argc, argv));
     switch (command.action) {
         case tessholm::CommandAction::help: tessholm::print_output(tessholm::help_text(program_name)); return 0;
-        case tessholm::CommandAction::version: tessholm::print_output(std::string(tessholm::APP_VERSION) + "\n"); return 0;
+        case tessholm::CommandAction::version:
+            tessholm::print_output(std::string(tessholm::APP_VERSION) + "\n");
+            return 0;
         case tessholm::CommandAction::usage_error:
-            tessholm::print_error(tessholm::usage_line(program_name) + "\n" + program_name + ": Fehler: " +
-                                  command.error + "\n");
+            tessholm::print_error(tessholm::usage_line(program_name) + "\n" + program_name +
+                                  ": Fehler: " + command.error + "\n");
             return 2;
         case tessholm::CommandAction::fetch: return tessholm::run_cli(tessholm::ROOT, tessholm::RESOURCE_ROOT);
         case tessholm::CommandAction::window: {

@@ -104,7 +104,10 @@ TEST(CommandLine, OutputIntoAPipeIsUtf8WithLineFeeds) {
     auto output = program.run({"Prüfung Übersicht.txt"});
     EXPECT_EQ(output.exit_status, 2);
     // Neither converted into a code page nor given CR LF line ends.
-    EXPECT_NE(output.error_output.find("Pr\xC3\xBC" "fung \xC3\x9C" "bersicht.txt"), std::string::npos)
+    EXPECT_NE(output.error_output.find("Pr\xC3\xBC"
+                                       "fung \xC3\x9C"
+                                       "bersicht.txt"),
+              std::string::npos)
         << output.error_output;
     EXPECT_EQ(output.error_output.find('\r'), std::string::npos) << output.error_output;
     EXPECT_TRUE(output.error_output.ends_with("\n")) << output.error_output;

@@ -84,26 +84,25 @@ TEST(Config, KeepsUnknownKeysAndValuesThroughLoadAndSave) {
         "\"keywords\": [\"Föhr\"], \"request_timeout_seconds\": 20.0, \"groß\": 123456789012345678901234567890}");
     save_config(root.path(), load_config(root.path()));
     // Written with the platform's line ends (CR LF on Windows).
-    EXPECT_EQ(read_file(root / "config.json"),
-              to_platform_line_ends("{\n"
-              "  \"eigen\": {\n"
-              "    \"tief\": [\n"
-              "      1,\n"
-              "      2.5,\n"
-              "      null,\n"
-              "      true,\n"
-              "      \"Küste\"\n"
-              "    ]\n"
-              "  },\n"
-              "  \"feed_urls\": [\n"
-              "    \"http://a\"\n"
-              "  ],\n"
-              "  \"keywords\": [\n"
-              "    \"Föhr\"\n"
-              "  ],\n"
-              "  \"request_timeout_seconds\": 20.0,\n"
-              "  \"groß\": 123456789012345678901234567890\n"
-              "}"));
+    EXPECT_EQ(read_file(root / "config.json"), to_platform_line_ends("{\n"
+                                                                     "  \"eigen\": {\n"
+                                                                     "    \"tief\": [\n"
+                                                                     "      1,\n"
+                                                                     "      2.5,\n"
+                                                                     "      null,\n"
+                                                                     "      true,\n"
+                                                                     "      \"Küste\"\n"
+                                                                     "    ]\n"
+                                                                     "  },\n"
+                                                                     "  \"feed_urls\": [\n"
+                                                                     "    \"http://a\"\n"
+                                                                     "  ],\n"
+                                                                     "  \"keywords\": [\n"
+                                                                     "    \"Föhr\"\n"
+                                                                     "  ],\n"
+                                                                     "  \"request_timeout_seconds\": 20.0,\n"
+                                                                     "  \"groß\": 123456789012345678901234567890\n"
+                                                                     "}"));
 }
 
 TEST(Config, SaveKeepsAnUnusableFileAside) {

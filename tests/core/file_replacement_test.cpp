@@ -1,6 +1,6 @@
 // Files replaced together: a replace that fails puts back the ones before it.
-#include "tessholm/json/files.h"
 #include "temp_folder.h"
+#include "tessholm/json/files.h"
 
 #include <gtest/gtest.h>
 

@@ -86,8 +86,8 @@ ProgramOutput run_program(const fs::path& executable, const std::vector<std::str
     make_pipe(out_read, out_write);
     make_pipe(err_read, err_write);
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE nothing = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                                 OPEN_EXISTING, 0, nullptr);
+    HANDLE nothing =
+        CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0, nullptr);
 
     std::wstring command_line = quoted(executable.wstring());
     for (const std::string& argument : arguments) command_line += L" " + quoted(wide(argument));

@@ -73,7 +73,8 @@ FetchResult process_feeds(const fs::path& root, const std::vector<std::string>& 
     // always describe the same records.
     const fs::path& resources = resource_root.empty() ? root : resource_root;
     FileReplacement replacement;
-    const ReportPaths reports = stage_reports(replacement, root, records, result.feed_errors, newly_seen_ids, resources);
+    const ReportPaths reports =
+        stage_reports(replacement, root, records, result.feed_errors, newly_seen_ids, resources);
     stage_records(replacement, root, records);
     replacement.commit();
     result.report_path = path_to_utf8(reports.html);
