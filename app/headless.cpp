@@ -1,11 +1,13 @@
 #include "headless.h"
 
+#include "console_output.h"
+
 #include "tessholm/run/fetch_run.h"
 #include "tessholm/store/config.h"
 #include "tessholm/update/app_version.h"
 #include "tessholm/update/update_policy.h"
 
-#include <iostream>
+#include <string>
 
 namespace tessholm {
 
@@ -15,21 +17,23 @@ int run_cli(const std::filesystem::path& root, const std::filesystem::path& reso
     // Only the stored state decides here; headless mode never goes online.
     UpdateState state = known_update_state(config, APP_VERSION);
     if (state.required) {
-        std::cout << "Update " << state.available_version << " erforderlich: " << state.download_url << "\n";
+        print_output("Update " + state.available_version + " erforderlich: " + state.download_url + "\n");
         return 3;
     }
 
     auto feed_urls = config::feed_urls(config);
     if (feed_urls.empty()) {
-        std::cout << "Keine Feed-URL konfiguriert. Starte die GUI und trage eine Google-News-RSS-URL ein.\n";
+        print_output("Keine Feed-URL konfiguriert. Starte die GUI und trage eine Google-News-RSS-URL ein.\n");
         return 2;
     }
 
     auto keywords = config::keywords(config);
     FetchResult result = process_feeds(root, feed_urls, keywords, resource_root);
-    std::cout << "Neue Artikel: " << result.new_count << "; insgesamt: " << result.total_count << "\n"
-              << "Bericht: " << result.report_path << "\n";
-    for (const auto& error : result.feed_errors) std::cout << "Feed-Fehler: " << error << "\n";
+    std::string summary = "Neue Artikel: " + std::to_string(result.new_count) +
+                          "; insgesamt: " + std::to_string(result.total_count) + "\n" +
+                          "Bericht: " + result.report_path + "\n";
+    for (const auto& error : result.feed_errors) summary += "Feed-Fehler: " + error + "\n";
+    print_output(summary);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // Entry point: fixes the program folder, reads the command line and runs
 // headless mode or the window.
 #include "command_line.h"
+#include "console_output.h"
 #include "headless.h"
 #include "program_folder.h"
 #include "tessholm/update/app_version.h"
@@ -12,7 +13,6 @@
 
 #include <exception>
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -57,18 +57,17 @@ void close_console_of_our_own() {
 #endif
 
 int run(int argc, char** argv) {
-#ifdef _WIN32
-    SetConsoleOutputCP(CP_UTF8);
-#endif
     tessholm::fix_program_folders();
     const std::string program_name = "tessholm_alert";
     auto command = tessholm::parse_command_line(utf8_arguments(argc, argv));
     switch (command.action) {
-        case tessholm::CommandAction::help: std::cout << tessholm::help_text(program_name); return 0;
-        case tessholm::CommandAction::version: std::cout << tessholm::APP_VERSION << "\n"; return 0;
+        case tessholm::CommandAction::help: tessholm::print_output(tessholm::help_text(program_name)); return 0;
+        case tessholm::CommandAction::version:
+            tessholm::print_output(std::string(tessholm::APP_VERSION) + "\n");
+            return 0;
         case tessholm::CommandAction::usage_error:
-            std::cerr << tessholm::usage_line(program_name) << "\n"
-                      << program_name << ": Fehler: " << command.error << "\n";
+            tessholm::print_error(tessholm::usage_line(program_name) + "\n" + program_name +
+                                  ": Fehler: " + command.error + "\n");
             return 2;
         case tessholm::CommandAction::fetch: return tessholm::run_cli(tessholm::ROOT, tessholm::RESOURCE_ROOT);
         case tessholm::CommandAction::window: {
@@ -81,7 +80,7 @@ int run(int argc, char** argv) {
             if (tessholm::background_work_running()) tessholm::end_process_now(status);
             return status;
 #else
-            std::cerr << "Dieses Programm wurde ohne Fenster gebaut; bitte mit --fetch starten.\n";
+            tessholm::print_error("Dieses Programm wurde ohne Fenster gebaut; bitte mit --fetch starten.\n");
             return 2;
 #endif
         }
@@ -95,7 +94,7 @@ int main(int argc, char** argv) {
     try {
         return run(argc, argv);
     } catch (const std::exception& failure) {
-        std::cerr << "Fehler: " << failure.what() << "\n";
+        tessholm::print_error(std::string("Fehler: ") + failure.what() + "\n");
         return 1;
     }
 }

@@ -98,3 +98,17 @@ TEST(CommandLine, FetchStopsWhenAStoredUpdateIsOverdue) {
     EXPECT_EQ(output.standard_output, "Update 2027.01.01.1 erforderlich: https://example.org/neu\n");
     EXPECT_EQ(program.files(), before);
 }
+
+TEST(CommandLine, OutputIntoAPipeIsUtf8WithLineFeeds) {
+    ProgramFolder program;
+    auto output = program.run({"Prüfung Übersicht.txt"});
+    EXPECT_EQ(output.exit_status, 2);
+    // Neither converted into a code page nor given CR LF line ends.
+    EXPECT_NE(output.error_output.find("Pr\xC3\xBC"
+                                       "fung \xC3\x9C"
+                                       "bersicht.txt"),
+              std::string::npos)
+        << output.error_output;
+    EXPECT_EQ(output.error_output.find('\r'), std::string::npos) << output.error_output;
+    EXPECT_TRUE(output.error_output.ends_with("\n")) << output.error_output;
+}

@@ -188,13 +188,16 @@ TEST_F(EndToEnd, TwoUnreachableFeedsArePrintedInOrder) {
     EXPECT_TRUE(lines[3].starts_with("Feed-Fehler: http://127.0.0.1:1/b: "));
 }
 
-TEST_F(EndToEnd, AReportThatCannotBeWrittenEndsWithStatusOneAfterTheStoreIsSaved) {
+// Store and reports change together: when a report cannot be replaced, the
+// store keeps what it had, so that both still describe the same records.
+TEST_F(EndToEnd, AReportThatCannotBeWrittenEndsWithStatusOneAndTheStoreUnchanged) {
     write_file(folder / "config.json", config_with_feeds({server.url("/feeds/hallig.rdf")}));
     fs::create_directories(folder / "report.html" / "im-weg");
     auto output = run_program(executable, {"--fetch"});
     EXPECT_EQ(output.exit_status, 1);
     EXPECT_NE(output.error_output.find("report.html"), std::string::npos) << output.error_output;
-    EXPECT_EQ(load_records(folder.path()).size(), 2u);
+    EXPECT_EQ(load_records(folder.path()).size(), 0u);
+    EXPECT_FALSE(fs::exists(folder / "report.txt"));
 }
 
 TEST_F(EndToEnd, TwoRunsAtOnceKeepEachOthersRecords) {

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <csignal>
+#endif
 
 using namespace tessholm;
 using tessholm::test::read_file;
@@ -65,33 +67,34 @@ TEST(Store, SaveAndLoadGiveTheSameRecordsWithCategoriesRecomputed) {
 TEST(Store, WritesSixteenMembersInFieldOrderWithTheFileLayout) {
     TempFolder root;
     save_records(root.path(), {sample_record("a", "Fähre")});
+    // Written with the platform's line ends (CR LF on Windows).
     EXPECT_EQ(read_file(store_path(root.path())),
-              "[\n"
-              "  {\n"
-              "    \"record_id\": \"a\",\n"
-              "    \"title\": \"Fähre\",\n"
-              "    \"url\": \"https://example.org/a\",\n"
-              "    \"final_url\": \"https://example.org/a\",\n"
-              "    \"source\": \"Inselbote\",\n"
-              "    \"published\": \"2026-12-01T08:00:00+00:00\",\n"
-              "    \"fetched_at\": \"2026-12-01T09:00:00+00:00\",\n"
-              "    \"relevance_score\": 58,\n"
-              "    \"relevance_label\": \"mittel\",\n"
-              "    \"categories\": [\n"
-              "      \"Kultur\"\n"
-              "    ],\n"
-              "    \"source_assessment\": \"Quelle nicht automatisch verifiziert\",\n"
-              "    \"summary\": \"Die \\\"Inselbahn\\\" fährt\\twieder.\",\n"
-              "    \"key_points\": [\n"
-              "      \"Die Inselbahn fährt wieder.\"\n"
-              "    ],\n"
-              "    \"matched_keywords\": [\n"
-              "      \"Tessholm\"\n"
-              "    ],\n"
-              "    \"content_available\": true,\n"
-              "    \"error\": \"\"\n"
-              "  }\n"
-              "]");
+              to_platform_line_ends("[\n"
+                                    "  {\n"
+                                    "    \"record_id\": \"a\",\n"
+                                    "    \"title\": \"Fähre\",\n"
+                                    "    \"url\": \"https://example.org/a\",\n"
+                                    "    \"final_url\": \"https://example.org/a\",\n"
+                                    "    \"source\": \"Inselbote\",\n"
+                                    "    \"published\": \"2026-12-01T08:00:00+00:00\",\n"
+                                    "    \"fetched_at\": \"2026-12-01T09:00:00+00:00\",\n"
+                                    "    \"relevance_score\": 58,\n"
+                                    "    \"relevance_label\": \"mittel\",\n"
+                                    "    \"categories\": [\n"
+                                    "      \"Kultur\"\n"
+                                    "    ],\n"
+                                    "    \"source_assessment\": \"Quelle nicht automatisch verifiziert\",\n"
+                                    "    \"summary\": \"Die \\\"Inselbahn\\\" fährt\\twieder.\",\n"
+                                    "    \"key_points\": [\n"
+                                    "      \"Die Inselbahn fährt wieder.\"\n"
+                                    "    ],\n"
+                                    "    \"matched_keywords\": [\n"
+                                    "      \"Tessholm\"\n"
+                                    "    ],\n"
+                                    "    \"content_available\": true,\n"
+                                    "    \"error\": \"\"\n"
+                                    "  }\n"
+                                    "]"));
     save_records(root.path(), {});
     EXPECT_EQ(read_file(store_path(root.path())), "[]");
 }
@@ -109,7 +112,7 @@ TEST(Store, WritesWhatTheGenericJsonWriterWrites) {
 
     TempFolder root;
     save_records(root.path(), records);
-    EXPECT_EQ(read_file(store_path(root.path())), serialize_json(array));
+    EXPECT_EQ(read_file(store_path(root.path())), to_platform_line_ends(serialize_json(array)));
 }
 
 TEST(Store, SkipsElementsThatAreNotExactlyARecord) {
@@ -162,6 +165,9 @@ TEST(Store, SaveKeepsAnUnusableStoreAsideAndAUsableOneNot) {
 }
 
 TEST(Store, FailedSaveLeavesThePreviousFileWholeAndSaysWhy) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no file size limit (setrlimit) to make a write fail halfway";
+#else
     TempFolder root;
     save_records(root.path(), {sample_record("a", "Fähre")});
     auto before = read_file(store_path(root.path()));
@@ -187,6 +193,7 @@ TEST(Store, FailedSaveLeavesThePreviousFileWholeAndSaysWhy) {
     int files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(root / "data")) ++files;
     EXPECT_EQ(files, 1);  // no temporary file left behind
+#endif
 }
 
 TEST(Store, FailedSaveWhenTheDataFolderCannotBeMade) {

@@ -1,5 +1,6 @@
 #include "tessholm/store/config.h"
 #include "temp_folder.h"
+#include "tessholm/json/files.h"
 
 #include <gtest/gtest.h>
 
@@ -82,26 +83,26 @@ TEST(Config, KeepsUnknownKeysAndValuesThroughLoadAndSave) {
         "\xEF\xBB\xBF{\"eigen\": {\"tief\": [1, 2.50, null, true, \"Küste\"]}, \"feed_urls\": [\"http://a\"], "
         "\"keywords\": [\"Föhr\"], \"request_timeout_seconds\": 20.0, \"groß\": 123456789012345678901234567890}");
     save_config(root.path(), load_config(root.path()));
-    EXPECT_EQ(read_file(root / "config.json"),
-              "{\n"
-              "  \"eigen\": {\n"
-              "    \"tief\": [\n"
-              "      1,\n"
-              "      2.5,\n"
-              "      null,\n"
-              "      true,\n"
-              "      \"Küste\"\n"
-              "    ]\n"
-              "  },\n"
-              "  \"feed_urls\": [\n"
-              "    \"http://a\"\n"
-              "  ],\n"
-              "  \"keywords\": [\n"
-              "    \"Föhr\"\n"
-              "  ],\n"
-              "  \"request_timeout_seconds\": 20.0,\n"
-              "  \"groß\": 123456789012345678901234567890\n"
-              "}");
+    // Written with the platform's line ends (CR LF on Windows).
+    EXPECT_EQ(read_file(root / "config.json"), to_platform_line_ends("{\n"
+                                                                     "  \"eigen\": {\n"
+                                                                     "    \"tief\": [\n"
+                                                                     "      1,\n"
+                                                                     "      2.5,\n"
+                                                                     "      null,\n"
+                                                                     "      true,\n"
+                                                                     "      \"Küste\"\n"
+                                                                     "    ]\n"
+                                                                     "  },\n"
+                                                                     "  \"feed_urls\": [\n"
+                                                                     "    \"http://a\"\n"
+                                                                     "  ],\n"
+                                                                     "  \"keywords\": [\n"
+                                                                     "    \"Föhr\"\n"
+                                                                     "  ],\n"
+                                                                     "  \"request_timeout_seconds\": 20.0,\n"
+                                                                     "  \"groß\": 123456789012345678901234567890\n"
+                                                                     "}"));
 }
 
 TEST(Config, SaveKeepsAnUnusableFileAside) {

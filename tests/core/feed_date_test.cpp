@@ -2,6 +2,8 @@
 // UTC, everything unreadable as the cleaned text that the feed wrote.
 #include "tessholm/intake/feed_parser.h"
 
+#include "environment.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -84,24 +86,22 @@ class LocalTimeZone {
 public:
     explicit LocalTimeZone(const char* rules) {
         if (const char* old = std::getenv("TZ")) previous_ = old;
-        ::setenv("TZ", rules, 1);
-        ::tzset();
+        test::set_time_zone(rules);
     }
-    ~LocalTimeZone() {
-        if (previous_) {
-            ::setenv("TZ", previous_->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-    }
+    ~LocalTimeZone() { test::set_time_zone(previous_ ? previous_->c_str() : nullptr); }
 
 private:
     std::optional<std::string> previous_;
 };
 
 TEST(FeedDateTest, DatesWithoutAZoneAreLocalTime) {
+#ifdef _WIN32
+    // The Windows C runtime knows no POSIX rules for the switch to summer time
+    // and uses the US dates instead; the cases lie well inside winter and summer under both.
+    const LocalTimeZone central_europe("CET-1CEST");
+#else
     const LocalTimeZone central_europe("CET-1CEST,M3.5.0,M10.5.0/3");
+#endif
     const DateCase cases[] = {
         {"Mon, 06 Jan 2025 10:00:00 -0000", "2025-01-06T09:00:00+00:00"},
         {"Mon, 06 Jan 2025 10:00:00", "2025-01-06T09:00:00+00:00"},

@@ -8,7 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 using namespace tessholm;
 using namespace tessholm::test;
@@ -133,3 +139,94 @@ TEST_F(FetchRunTest, EmptyFeedListRewritesTheStoreSorted) {
     EXPECT_EQ(result.feed_item_count + result.new_count + result.processed_count, 0);
     EXPECT_EQ(load_records(root.path()).at(0).url, "https://a.example/2");
 }
+
+// A report that cannot be replaced fails the run, and the store and both
+// reports stay as they were: they never describe different records.
+TEST_F(FetchRunTest, AReportThatCannotBeReplacedLeavesStoreAndReportsAsTheyWere) {
+    server.route("/feed.xml", HttpResponse::ok(rss({{"Tessholm Fähre", server.url("/a")}})));
+    server.route("/a", HttpResponse::ok(page("Tessholm Nordsee Fähre Hafen")));
+    run({});
+    const std::string store_before = read_file(store_path(root.path()));
+    const std::string html_before = read_file(root / "report.html");
+    // A folder with content where report.txt belongs: no file can replace it.
+    std::filesystem::remove(root / "report.txt");
+    write_file(root / "report.txt" / "inhalt", "x");
+
+    std::string message;
+    try {
+        run({server.url("/feed.xml")});
+    } catch (const FileError& error) {
+        message = error.what();
+    }
+
+    EXPECT_TRUE(message.starts_with("Die Datei " + path_to_utf8(root / "report.txt") + " konnte nicht ersetzt werden"))
+        << message;
+    EXPECT_EQ(read_file(store_path(root.path())), store_before);
+    EXPECT_EQ(read_file(root / "report.html"), html_before);
+}
+
+#ifdef _WIN32
+// Holds a file open as an editor might, without delete sharing, so that
+// Windows lets no one replace it while the handle is open.
+class HeldOpen {
+public:
+    explicit HeldOpen(const std::filesystem::path& path)
+        : handle_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {
+        EXPECT_NE(handle_, INVALID_HANDLE_VALUE);
+    }
+    ~HeldOpen() { release(); }
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+
+    void release() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+TEST_F(FetchRunTest, AReportHeldOpenBrieflyIsReplacedOnceItIsFree) {
+    server.route("/feed.xml", HttpResponse::ok(rss({{"Tessholm Fähre", server.url("/a")}})));
+    server.route("/a", HttpResponse::ok(page("Tessholm Nordsee Fähre Hafen")));
+    run({});
+    const std::string text_before = read_file(root / "report.txt");
+    HeldOpen editor(root / "report.txt");
+    std::thread closing([&editor] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        editor.release();
+    });
+
+    const FetchResult result = run({server.url("/feed.xml")});
+    closing.join();
+
+    EXPECT_EQ(result.new_count, 1);
+    EXPECT_EQ(load_records(root.path()).size(), 1u);
+    EXPECT_NE(read_file(root / "report.txt"), text_before);
+}
+
+TEST_F(FetchRunTest, AReportHeldOpenThroughoutFailsTheRunAndChangesNothing) {
+    server.route("/feed.xml", HttpResponse::ok(rss({{"Tessholm Fähre", server.url("/a")}})));
+    server.route("/a", HttpResponse::ok(page("Tessholm Nordsee Fähre Hafen")));
+    run({});
+    const std::string store_before = read_file(store_path(root.path()));
+    const std::string html_before = read_file(root / "report.html");
+    const std::string text_before = read_file(root / "report.txt");
+    const HeldOpen editor(root / "report.txt");
+
+    std::string message;
+    try {
+        run({server.url("/feed.xml")});
+    } catch (const FileError& error) {
+        message = error.what();
+    }
+
+    EXPECT_TRUE(message.starts_with("Die Datei " + path_to_utf8(root / "report.txt") + " konnte nicht ersetzt werden"))
+        << message;
+    EXPECT_EQ(read_file(store_path(root.path())), store_before);
+    EXPECT_EQ(read_file(root / "report.html"), html_before);
+    EXPECT_EQ(read_file(root / "report.txt"), text_before);
+}
+#endif

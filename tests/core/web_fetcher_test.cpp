@@ -5,10 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "environment.h"
 
 #include <chrono>
 #include <cstdio>
@@ -379,6 +376,9 @@ TEST_F(WebFetcherTest, TheTimeLimitCoversTheTlsHandshake) {
 }
 
 TEST(WebFetcher, RejectsAnUntrustedCertificate) {
+    if (!test::loopback_tls_available()) {
+        GTEST_SKIP() << "the loopback server has no TLS in this build";
+    }
     LoopbackHttpServer tls_server(Transport::https);
     tls_server.route("/feed.xml", HttpResponse::ok("<rss/>"));
 
@@ -391,16 +391,7 @@ TEST(WebFetcher, RejectsAnUntrustedCertificate) {
 }
 
 TEST(WebFetcher, ReportsARefusedConnection) {
-    // A port that was just free and has no listener now.
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    ::close(probe);
-    const std::string authority = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    const std::string authority = "127.0.0.1:" + std::to_string(test::unused_loopback_port());
 
     EXPECT_EQ(failure_of("http://" + authority + "/"), "Verbindung zu " + authority + " nicht möglich");
 }
@@ -410,12 +401,12 @@ class DeadProxyInEnvironment {
 public:
     DeadProxyInEnvironment() {
         for (const char* name : NAMES) {
-            ::setenv(name, "http://127.0.0.1:9", 1);
+            test::set_environment_variable(name, "http://127.0.0.1:9");
         }
     }
     ~DeadProxyInEnvironment() {
         for (const char* name : NAMES) {
-            ::unsetenv(name);
+            test::unset_environment_variable(name);
         }
     }
 

@@ -1,22 +1,23 @@
 #include "loopback_http_server.h"
 
+#include "socket_platform.h"
+
+#if TESSHOLM_LOOPBACK_TLS
 #include "test_certificate.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+
+#include <csignal>
+#else
+struct ssl_st;  // no TLS in this build: connections are always plain
+using SSL = ssl_st;
+#endif
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <csignal>
-#include <cstring>
 #include <stdexcept>
 
 namespace tessholm::test {
@@ -71,51 +72,55 @@ std::string chunked(std::string_view body, std::size_t chunk_size) {
 // One accepted connection, plain or TLS.
 class Connection {
 public:
-    Connection(int socket, SSL* ssl) : socket_(socket), ssl_(ssl) {}
+    Connection(NativeSocket socket, SSL* ssl) : socket_(socket), ssl_(ssl) {}
+#if TESSHOLM_LOOPBACK_TLS
     ~Connection() {
         if (ssl_ != nullptr) {
             SSL_free(ssl_);
         }
     }
+#endif
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     bool handshake() {
-        if (ssl_ == nullptr) {
-            return true;
+#if TESSHOLM_LOOPBACK_TLS
+        if (ssl_ != nullptr) {
+            SSL_set_fd(ssl_, static_cast<int>(socket_));
+            const bool ok = SSL_accept(ssl_) == 1;
+            ERR_clear_error();
+            return ok;
         }
-        SSL_set_fd(ssl_, socket_);
-        const bool ok = SSL_accept(ssl_) == 1;
-        ERR_clear_error();
-        return ok;
+#endif
+        return true;
     }
 
     // Bytes read, 0 at the end of the stream or on an error.
     std::size_t read(char* buffer, std::size_t size) {
+#if TESSHOLM_LOOPBACK_TLS
         if (ssl_ != nullptr) {
             const int count = SSL_read(ssl_, buffer, static_cast<int>(std::min<std::size_t>(size, 1 << 20)));
             return count > 0 ? static_cast<std::size_t>(count) : 0;
         }
-        const ssize_t count = ::recv(socket_, buffer, size, 0);
-        return count > 0 ? static_cast<std::size_t>(count) : 0;
+#endif
+        return receive_bytes(socket_, buffer, size);
     }
 
     bool write(std::string_view data) {
         while (!data.empty()) {
             std::size_t written = 0;
+#if TESSHOLM_LOOPBACK_TLS
             if (ssl_ != nullptr) {
                 const int count =
                     SSL_write(ssl_, data.data(), static_cast<int>(std::min<std::size_t>(data.size(), 1 << 20)));
-                if (count <= 0) {
-                    return false;
-                }
-                written = static_cast<std::size_t>(count);
-            } else {
-                const ssize_t count = ::send(socket_, data.data(), data.size(), MSG_NOSIGNAL);
-                if (count <= 0) {
-                    return false;
-                }
-                written = static_cast<std::size_t>(count);
+                written = count > 0 ? static_cast<std::size_t>(count) : 0;
+            } else
+#endif
+            {
+                written = send_bytes(socket_, data.data(), data.size());
+            }
+            if (written == 0) {
+                return false;
             }
             data.remove_prefix(written);
         }
@@ -125,18 +130,19 @@ public:
     // Ends our side, then lets the client close first, so that it reads an
     // orderly end of the stream and never a reset.
     void finish() {
+#if TESSHOLM_LOOPBACK_TLS
         if (ssl_ != nullptr) {
             SSL_shutdown(ssl_);
         }
-        ::shutdown(socket_, SHUT_WR);
-        pollfd waiting{socket_, POLLIN, 0};
+#endif
+        shutdown_sending(socket_);
         char buffer[4096];
-        while (::poll(&waiting, 1, CLOSING_GRACE_MS) > 0 && ::recv(socket_, buffer, sizeof buffer, 0) > 0) {
+        while (wait_readable(socket_, CLOSING_GRACE_MS) && receive_bytes(socket_, buffer, sizeof buffer) > 0) {
         }
     }
 
 private:
-    int socket_;
+    NativeSocket socket_;
     SSL* ssl_;
 };
 
@@ -199,12 +205,14 @@ std::optional<HttpRequest> read_request(Connection& connection) {
     return request;
 }
 
+#if TESSHOLM_LOOPBACK_TLS
 void ignore_broken_pipes_once() {
     // TLS writes go through write(2), which would raise SIGPIPE when a client
     // has gone; the test process must survive that.
     static std::once_flag once;
     std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
 }
+#endif
 
 }  // namespace
 
@@ -304,6 +312,22 @@ std::string HttpResponse::serialize() const {
 
 // --- the server ------------------------------------------------------------
 
+bool loopback_tls_available() { return TESSHOLM_LOOPBACK_TLS != 0; }
+
+std::uint16_t unused_loopback_port() {
+    const NativeSocket probe = open_tcp_socket();
+    std::uint16_t port = 0;
+    try {
+        port = bind_loopback(probe);
+    } catch (...) {
+        close_socket(probe);
+        throw;
+    }
+    close_socket(probe);
+    return port;
+}
+
+#if TESSHOLM_LOOPBACK_TLS
 class LoopbackHttpServer::TlsContext {
 public:
     TlsContext() : context_(SSL_CTX_new(TLS_server_method())) {
@@ -334,34 +358,30 @@ public:
 private:
     SSL_CTX* context_;
 };
+#else
+class LoopbackHttpServer::TlsContext {
+public:
+    TlsContext() { throw std::runtime_error("loopback server: this build has no TLS"); }
+    SSL* new_session() const { return nullptr; }
+};
+#endif
 
 LoopbackHttpServer::LoopbackHttpServer(Transport transport)
     : transport_(transport), fallback_([](const HttpRequest&) { return HttpResponse::error(404); }) {
     if (transport_ == Transport::https) {
+#if TESSHOLM_LOOPBACK_TLS
         ignore_broken_pipes_once();
+#endif
         tls_ = std::make_unique<TlsContext>();
     }
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener_ < 0 || ::pipe2(wake_pipe_, O_CLOEXEC) != 0) {
-        throw std::runtime_error(std::string("loopback server: ") + std::strerror(errno));
+    listener_ = open_tcp_socket();
+    try {
+        port_ = bind_loopback(listener_);
+        listen_for_connections(listener_);
+    } catch (...) {
+        close_socket(listener_);
+        throw;
     }
-    const int yes = 1;
-    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, SOMAXCONN) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        const std::string reason = std::strerror(errno);
-        ::close(listener_);
-        ::close(wake_pipe_[0]);
-        ::close(wake_pipe_[1]);
-        throw std::runtime_error("loopback server: " + reason);
-    }
-    port_ = ntohs(address.sin_port);
     acceptor_ = std::thread([this] { accept_loop(); });
 }
 
@@ -421,15 +441,17 @@ void LoopbackHttpServer::stop() {
         }
         stopping_ = true;
     }
-    const char wake = 1;
-    [[maybe_unused]] const ssize_t ignored = ::write(wake_pipe_[1], &wake, 1);
+    // A connection of our own wakes the acceptor, which then sees that we stop.
+    const NativeSocket wake = open_tcp_socket();
+    connect_loopback(wake, port_);
     acceptor_.join();
+    close_socket(wake);
 
     std::list<Worker> workers;
     {
         std::lock_guard lock(mutex_);
-        for (int client : open_connections_) {
-            ::shutdown(client, SHUT_RDWR);
+        for (NativeSocket client : open_connections_) {
+            shutdown_both(client);
         }
         workers.swap(workers_);
     }
@@ -437,29 +459,27 @@ void LoopbackHttpServer::stop() {
     for (Worker& worker : workers) {
         worker.thread.join();
     }
-    ::close(listener_);
-    ::close(wake_pipe_[0]);
-    ::close(wake_pipe_[1]);
+    close_socket(listener_);
 }
 
 void LoopbackHttpServer::accept_loop() {
     for (;;) {
-        pollfd watched[2] = {{listener_, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
-        if (::poll(watched, 2, -1) < 0) {
-            if (errno == EINTR) {
-                continue;
+        NativeSocket client{};
+        if (!accept_connection(listener_, client)) {
+            std::lock_guard lock(mutex_);
+            if (stopping_) {
+                return;
             }
-            return;
-        }
-        if (watched[1].revents != 0) {
-            return;
-        }
-        const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) {
             continue;
         }
-        const timeval silence_limit{CLIENT_SILENCE_LIMIT_SECONDS, 0};
-        ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &silence_limit, sizeof silence_limit);
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) {
+                close_socket(client);
+                return;
+            }
+        }
+        set_receive_timeout(client, CLIENT_SILENCE_LIMIT_SECONDS);
 
         std::lock_guard lock(mutex_);
         reap_finished_workers();
@@ -469,7 +489,7 @@ void LoopbackHttpServer::accept_loop() {
                                 serve(client);
                                 std::lock_guard finished(mutex_);
                                 open_connections_.erase(client);
-                                ::close(client);
+                                close_socket(client);
                                 *done = true;
                             }),
                             done});
@@ -498,7 +518,7 @@ bool LoopbackHttpServer::pause(std::chrono::milliseconds duration) {
     return !stopped_signal_.wait_for(lock, duration, [this] { return stopping_; });
 }
 
-void LoopbackHttpServer::serve(int client) {
+void LoopbackHttpServer::serve(NativeSocket client) {
     Connection connection(client, tls_ ? tls_->new_session() : nullptr);
     if (!connection.handshake()) {
         return;

@@ -21,11 +21,14 @@
 // possibly at the same time, and may be replaced while the server runs.
 //
 // With Transport::https the server speaks TLS with a self-signed certificate
-// (self_signed_loopback_certificate()), which no verifying client accepts.
+// (self_signed_loopback_certificate()), which no verifying client accepts; only
+// where loopback_tls_available() (elsewhere the constructor throws).
 //
 // stop() (also run by the destructor) closes the listening socket, cuts every
 // open connection, interrupts scripted pauses and joins all threads.
 #pragma once
+
+#include "socket_platform.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -100,6 +103,12 @@ std::string standard_reason_phrase(int status);
 
 enum class Transport { http, https };
 
+// Whether this build's server speaks TLS (it needs OpenSSL, which the Windows build does not have).
+bool loopback_tls_available();
+
+// A loopback port that was just free and has no listener now.
+std::uint16_t unused_loopback_port();
+
 class LoopbackHttpServer {
 public:
     using Handler = std::function<HttpResponse(const HttpRequest&)>;
@@ -133,7 +142,7 @@ private:
     class TlsContext;
 
     void accept_loop();
-    void serve(int client);
+    void serve(NativeSocket client);
     Handler handler_for(const std::string& path) const;
     // Waits, unless the server stops first; false when it stopped.
     bool pause(std::chrono::milliseconds duration);
@@ -141,8 +150,7 @@ private:
 
     Transport transport_;
     std::unique_ptr<TlsContext> tls_;
-    int listener_ = -1;
-    int wake_pipe_[2] = {-1, -1};
+    NativeSocket listener_{};
     std::uint16_t port_ = 0;
     std::thread acceptor_;
 
@@ -152,7 +160,7 @@ private:
     std::map<std::string, Handler, std::less<>> routes_;
     Handler fallback_;
     std::vector<HttpRequest> log_;
-    std::set<int> open_connections_;
+    std::set<NativeSocket> open_connections_;
     std::list<Worker> workers_;
 };
 

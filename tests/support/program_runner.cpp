@@ -1,17 +1,22 @@
 #include "program_runner.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
-#include <stdexcept>
-#include <thread>
 
 extern char** environ;
+#endif
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
 
 namespace tessholm::test {
 namespace fs = std::filesystem;
@@ -27,6 +32,101 @@ fs::path install_program(const fs::path& folder) {
     return executable;
 }
 
+#ifdef _WIN32
+namespace {
+
+std::wstring wide(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), length);
+    return text;
+}
+
+// One argument as the C runtime of the started program splits its command line:
+// quoted, with backslashes doubled only where they precede a quote.
+std::wstring quoted(const std::wstring& argument) {
+    std::wstring result = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        result.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        result += c;
+    }
+    result.append(backslashes * 2, L'\\');
+    result += L'"';
+    return result;
+}
+
+// A pipe whose writing end the child inherits.
+void make_pipe(HANDLE& reading, HANDLE& writing) {
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    if (!CreatePipe(&reading, &writing, &inheritable, 0)) throw std::runtime_error("pipe");
+    SetHandleInformation(reading, HANDLE_FLAG_INHERIT, 0);
+}
+
+// Reads the pipe to its end on a thread of its own, so that neither pipe can fill up and block the child.
+std::thread drain(HANDLE reading, std::string& sink) {
+    return std::thread([reading, &sink] {
+        char buffer[4096];
+        DWORD count = 0;
+        while (ReadFile(reading, buffer, sizeof buffer, &count, nullptr) && count > 0) sink.append(buffer, count);
+        CloseHandle(reading);
+    });
+}
+
+}  // namespace
+
+ProgramOutput run_program(const fs::path& executable, const std::vector<std::string>& arguments, int timeout_seconds) {
+    HANDLE out_read = nullptr, out_write = nullptr, err_read = nullptr, err_write = nullptr;
+    make_pipe(out_read, out_write);
+    make_pipe(err_read, err_write);
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE nothing =
+        CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0, nullptr);
+
+    std::wstring command_line = quoted(executable.wstring());
+    for (const std::string& argument : arguments) command_line += L" " + quoted(wide(argument));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nothing;
+    startup.hStdOutput = out_write;
+    startup.hStdError = err_write;
+    PROCESS_INFORMATION process{};
+    const bool started = CreateProcessW(executable.wstring().c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    // Only the child holds the writing ends now: its end closes the pipes.
+    CloseHandle(out_write);
+    CloseHandle(err_write);
+    CloseHandle(nothing);
+    ProgramOutput output;
+    std::thread out_reader = drain(out_read, output.standard_output);
+    std::thread err_reader = drain(err_read, output.error_output);
+    if (!started) {
+        out_reader.join();
+        err_reader.join();
+        throw std::runtime_error("cannot start " + executable.string());
+    }
+    if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(timeout_seconds) * 1000) != WAIT_OBJECT_0) {
+        TerminateProcess(process.hProcess, 1);  // ran over its time
+        WaitForSingleObject(process.hProcess, INFINITE);
+    } else {
+        DWORD exit_code = 0;
+        GetExitCodeProcess(process.hProcess, &exit_code);
+        output.exit_status = static_cast<int>(exit_code);
+    }
+    out_reader.join();
+    err_reader.join();
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return output;
+}
+#else
 ProgramOutput run_program(const fs::path& executable, const std::vector<std::string>& arguments, int timeout_seconds) {
     int out_pipe[2], err_pipe[2];
     if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -79,5 +179,7 @@ ProgramOutput run_program(const fs::path& executable, const std::vector<std::str
     output.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return output;
 }
+
+#endif
 
 }  // namespace tessholm::test

@@ -184,6 +184,9 @@ TEST_F(UpdateCheckTest, SendsAGetWithOnlyItsUserAgentAndFollowsRedirects) {
 // keys of the update policy nor the day of the last success, and the state
 // still reports the known newer version and its passed deadline.
 TEST_F(UpdateCheckTest, RecordsEachFailureAndKeepsTheKnownState) {
+    if (!test::loopback_tls_available()) {
+        GTEST_SKIP() << "the loopback server has no TLS in this build";
+    }
     LoopbackHttpServer https_server(test::Transport::https);
     const auto answer = [](HttpResponse response) {
         return [response](LoopbackHttpServer& on) {
@@ -303,6 +306,8 @@ TEST_F(UpdateCheckTest, AFeedListSavedDuringTheRequestSurvivesTheCheck) {
 }
 
 #ifndef _WIN32
+constexpr bool FILE_SIZE_LIMITS = true;
+
 // Limits the size of every file this process writes; a larger write fails
 // with EFBIG instead of ending the process.
 class FileSizeLimit {
@@ -325,8 +330,19 @@ private:
     rlimit previous_{};
     void (*previous_handler_)(int) = SIG_DFL;
 };
+#else
+// Windows has no limit on the size of the files a process writes.
+constexpr bool FILE_SIZE_LIMITS = false;
+
+struct FileSizeLimit {
+    explicit FileSizeLimit(std::uintmax_t) {}
+};
+#endif
 
 TEST_F(UpdateCheckTest, AFailedWriteOfTheOutcomeIsRecordedAsTheFailure) {
+    if (!FILE_SIZE_LIMITS) {
+        GTEST_SKIP() << "Windows has no file size limit (setrlimit) to make a write fail";
+    }
     store({{"feed_urls", {"https://inselbote.example/feed.xml"}}});
     const std::uintmax_t size = std::filesystem::file_size(root / "config.json");
     // The success would store this long address; the record of the failure fits below the limit.
@@ -351,6 +367,9 @@ TEST_F(UpdateCheckTest, AFailedWriteOfTheOutcomeIsRecordedAsTheFailure) {
 }
 
 TEST_F(UpdateCheckTest, WhenNothingCanBeWrittenTheStateIsReturnedAllTheSame) {
+    if (!FILE_SIZE_LIMITS) {
+        GTEST_SKIP() << "Windows has no file size limit (setrlimit) to make a write fail";
+    }
     store({{"update_target_version", NEWER}, {"update_first_seen", "2026-08-01"}});
     const std::string before = test::read_file(root / "config.json");
     publish(manifest(NEWEST));
@@ -367,7 +386,6 @@ TEST_F(UpdateCheckTest, WhenNothingCanBeWrittenTheStateIsReturnedAllTheSame) {
     EXPECT_EQ(state.days_remaining, 59);
     EXPECT_EQ(test::read_file(root / "config.json"), before);
 }
-#endif
 
 }  // namespace
 }  // namespace tessholm

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <fstream>
 #include <system_error>
+#include <thread>
 
 #ifdef _WIN32
 #include <io.h>
@@ -79,6 +80,46 @@ void write_and_sync(const fs::path& path, std::string_view content, const fs::pa
     }
 }
 
+// Creates the target's folder and writes the content into a fresh temporary file beside the target (same file
+// system, so the rename is atomic); returns the temporary file.
+fs::path write_temporary(const fs::path& path, std::string_view content) {
+    std::error_code error;
+    fs::path folder = path.parent_path();
+    if (!folder.empty()) {
+        fs::create_directories(folder, error);
+        if (error)
+            throw FileError("Der Ordner " + path_to_utf8(folder) + " konnte nicht angelegt werden: " + describe(error));
+    }
+    static std::atomic<unsigned> counter{0};
+    auto unique = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
+                  std::to_string(counter.fetch_add(1));
+    fs::path temporary = path;
+    temporary += ".tmp-" + unique;
+    write_and_sync(temporary, content, path);
+    return temporary;
+}
+
+// Renames the temporary file over the target. On Windows a target that another program holds open without
+// delete sharing refuses, so it tries again until the limit; a POSIX rename never waits on other programs.
+void replace(const fs::path& temporary, const fs::path& target, std::chrono::milliseconds retry_limit) {
+    std::error_code error;
+    fs::rename(temporary, target, error);
+#ifdef _WIN32
+    const auto deadline = std::chrono::steady_clock::now() + retry_limit;
+    while (error && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        fs::rename(temporary, target, error);
+    }
+#else
+    (void)retry_limit;
+#endif
+    if (error) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        throw FileError("Die Datei " + path_to_utf8(target) + " konnte nicht ersetzt werden: " + describe(error));
+    }
+}
+
 }  // namespace
 
 std::optional<std::string> read_file_bytes(const fs::path& path) {
@@ -96,27 +137,48 @@ std::optional<std::string> read_file_bytes(const fs::path& path) {
     return content;
 }
 
-void write_file_atomically(const fs::path& path, std::string_view content) {
-    std::error_code error;
-    fs::path folder = path.parent_path();
-    if (!folder.empty()) {
-        fs::create_directories(folder, error);
-        if (error)
-            throw FileError("Der Ordner " + path_to_utf8(folder) + " konnte nicht angelegt werden: " + describe(error));
-    }
-    // A name of our own beside the target: same file system, so the rename is atomic.
-    static std::atomic<unsigned> counter{0};
-    auto unique = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
-                  std::to_string(counter.fetch_add(1));
-    fs::path temporary = path;
-    temporary += ".tmp-" + unique;
-    write_and_sync(temporary, content, path);
-    fs::rename(temporary, path, error);
-    if (error) {
+void write_file_atomically(const fs::path& path, std::string_view content, std::chrono::milliseconds retry_limit) {
+    replace(write_temporary(path, content), path, retry_limit);
+}
+
+FileReplacement::FileReplacement(std::chrono::milliseconds retry_limit) : retry_limit_(retry_limit) {}
+
+FileReplacement::~FileReplacement() {
+    for (const Staged& file : staged_) {
         std::error_code ignored;
-        fs::remove(temporary, ignored);
-        throw FileError("Die Datei " + path_to_utf8(path) + " konnte nicht ersetzt werden: " + describe(error));
+        fs::remove(file.temporary, ignored);
     }
+}
+
+void FileReplacement::stage(const fs::path& path, std::string_view content) {
+    staged_.push_back({path, write_temporary(path, content)});
+}
+
+void FileReplacement::commit() {
+    // The previous content of each target replaced so far; none for a target that did not exist.
+    std::vector<std::optional<std::string>> previous;
+    for (std::size_t i = 0; i < staged_.size(); ++i) {
+        try {
+            previous.push_back(read_file_bytes(staged_[i].target));
+            replace(staged_[i].temporary, staged_[i].target, retry_limit_);
+        } catch (const FileError&) {
+            for (std::size_t j = i; j-- > 0;) {
+                std::error_code ignored;
+                if (previous[j]) {
+                    try {
+                        write_file_atomically(staged_[j].target, *previous[j], retry_limit_);
+                    } catch (const FileError&) {
+                        // The first failure is the one to report.
+                    }
+                } else {
+                    fs::remove(staged_[j].target, ignored);
+                }
+            }
+            staged_.erase(staged_.begin(), staged_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            throw;
+        }
+    }
+    staged_.clear();
 }
 
 std::string to_platform_line_ends(std::string_view text) {

@@ -201,6 +201,16 @@ void ensure_logo_copy(const std::filesystem::path& root, const std::filesystem::
 
 namespace detail {
 
+std::filesystem::path stage_html_report_of(FileReplacement& replacement, const std::filesystem::path& root,
+                                           const ReportContent& content, const std::vector<std::string>& feed_errors,
+                                           const std::filesystem::path& resource_root) {
+    const std::string html = page(feed_errors, content);
+    ensure_logo_copy(root, resource_root);
+    const std::filesystem::path path = root / HTML_REPORT_FILE_NAME;
+    replacement.stage(path, to_platform_line_ends(html));
+    return path;
+}
+
 std::filesystem::path write_html_report_of(const std::filesystem::path& root, const ReportContent& content,
                                            const std::vector<std::string>& feed_errors,
                                            const std::filesystem::path& resource_root) {
@@ -218,6 +228,16 @@ std::filesystem::path write_html_report(const std::filesystem::path& root, const
                                         const std::vector<std::string>& feed_errors, const RecordIdSet& new_ids,
                                         const std::filesystem::path& resource_root) {
     return detail::write_html_report_of(root, detail::report_content(records, new_ids), feed_errors, resource_root);
+}
+
+ReportPaths stage_reports(FileReplacement& replacement, const std::filesystem::path& root,
+                          const std::vector<ArticleRecord>& records, const std::vector<std::string>& feed_errors,
+                          const RecordIdSet& new_ids, const std::filesystem::path& resource_root) {
+    const detail::ReportContent content = detail::report_content(records, new_ids);
+    ReportPaths paths;
+    paths.html = detail::stage_html_report_of(replacement, root, content, feed_errors, resource_root);
+    paths.text = detail::stage_text_report_of(replacement, root, content);
+    return paths;
 }
 
 }  // namespace tessholm

@@ -50,7 +50,9 @@ void add_appendix_entry(std::vector<std::string>& lines, std::size_t number, con
 
 }  // namespace
 
-std::filesystem::path write_text_report_of(const std::filesystem::path& root, const ReportContent& content) {
+namespace {
+
+std::string text_report(const ReportContent& content) {
     std::vector<std::string> lines = {
         "Tidenbrief",
         "===============",
@@ -67,8 +69,21 @@ std::filesystem::path write_text_report_of(const std::filesystem::path& root, co
     for (std::size_t i = 0; i < content.topics.size(); ++i)
         add_appendix_entry(lines, i + 1, content.topics[i], content.records);
 
+    return to_platform_line_ends(join(lines, "\n"));
+}
+
+}  // namespace
+
+std::filesystem::path write_text_report_of(const std::filesystem::path& root, const ReportContent& content) {
     const std::filesystem::path path = root / TEXT_REPORT_FILE_NAME;
-    write_file_atomically(path, to_platform_line_ends(join(lines, "\n")));
+    write_file_atomically(path, text_report(content));
+    return path;
+}
+
+std::filesystem::path stage_text_report_of(FileReplacement& replacement, const std::filesystem::path& root,
+                                           const ReportContent& content) {
+    const std::filesystem::path path = root / TEXT_REPORT_FILE_NAME;
+    replacement.stage(path, text_report(content));
     return path;
 }
 

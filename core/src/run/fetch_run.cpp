@@ -64,10 +64,21 @@ FetchResult process_feeds(const fs::path& root, const std::vector<std::string>& 
     std::stable_sort(records.begin(), records.end(),
                      [](const ArticleRecord& a, const ArticleRecord& b) { return a.fetched_at > b.fetched_at; });
 
-    save_records(root, records);
+    // The reports and the store change together. All three files are written
+    // first, so that a full disk or a missing folder changes none of them; then
+    // the reports are replaced and the store last: the reports are what other
+    // programs keep open (a browser, an editor), so a report that cannot be
+    // replaced stops the run before the store changes, and the reports
+    // already replaced get their old content back. Store and reports thus
+    // always describe the same records.
     const fs::path& resources = resource_root.empty() ? root : resource_root;
-    result.report_path = path_to_utf8(write_html_report(root, records, result.feed_errors, newly_seen_ids, resources));
-    result.text_report_path = path_to_utf8(write_text_report(root, records, newly_seen_ids));
+    FileReplacement replacement;
+    const ReportPaths reports =
+        stage_reports(replacement, root, records, result.feed_errors, newly_seen_ids, resources);
+    stage_records(replacement, root, records);
+    replacement.commit();
+    result.report_path = path_to_utf8(reports.html);
+    result.text_report_path = path_to_utf8(reports.text);
 
     result.processed_count = static_cast<std::int64_t>(new_records.size());
     result.new_count = static_cast<std::int64_t>(newly_seen_ids.size());

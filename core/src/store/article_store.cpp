@@ -201,4 +201,10 @@ void save_records(const fs::path& root, const std::vector<ArticleRecord>& record
     write_file_atomically(path, to_platform_line_ends(StoreWriter().finish(records)));
 }
 
+void stage_records(FileReplacement& replacement, const fs::path& root, const std::vector<ArticleRecord>& records) {
+    fs::path path = store_path(root);
+    keep_aside_unless_usable(path, is_array);
+    replacement.stage(path, to_platform_line_ends(StoreWriter().finish(records)));
+}
+
 }  // namespace tessholm

@@ -2,11 +2,13 @@
 // write_file_atomically, so an interrupted write leaves the old content whole.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessholm {
 
@@ -19,10 +21,41 @@ public:
 // The whole content of a regular file, or empty when there is none or it cannot be read.
 std::optional<std::string> read_file_bytes(const std::filesystem::path& path);
 
+// How long a replace keeps trying while another program holds the old file
+// open: Windows replaces no file that was opened without delete sharing (an
+// editor, a virus scanner), and such holds are usually brief.
+inline constexpr std::chrono::milliseconds REPLACE_RETRY_LIMIT{2000};
+
 // Replaces the file with the content: creates missing parent folders, writes a
-// temporary file beside it, flushes it to disk and renames it over the old one.
-// Throws FileError.
-void write_file_atomically(const std::filesystem::path& path, std::string_view content);
+// temporary file beside it, flushes it to disk and renames it over the old one
+// (on Windows trying again for up to retry_limit). Throws FileError.
+void write_file_atomically(const std::filesystem::path& path, std::string_view content,
+                           std::chrono::milliseconds retry_limit = REPLACE_RETRY_LIMIT);
+
+// Files that change together. stage() writes each content into a temporary
+// file beside its target, which a failure leaves untouched; commit() then
+// replaces the targets in the order staged. When a replace still fails, the
+// targets replaced before it get their previous content back, so the files
+// never disagree, and commit() throws the FileError. Uncommitted temporary
+// files are removed with the object.
+class FileReplacement {
+public:
+    explicit FileReplacement(std::chrono::milliseconds retry_limit = REPLACE_RETRY_LIMIT);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    void stage(const std::filesystem::path& path, std::string_view content);
+    void commit();
+
+private:
+    struct Staged {
+        std::filesystem::path target;
+        std::filesystem::path temporary;
+    };
+    std::chrono::milliseconds retry_limit_;
+    std::vector<Staged> staged_;
+};
 
 // Text written with "\n" in the platform's line ends (CR LF on Windows).
 std::string to_platform_line_ends(std::string_view text);

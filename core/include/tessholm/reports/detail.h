@@ -3,6 +3,7 @@
 // the tests; not part of the library's interface.
 #pragma once
 
+#include "tessholm/json/files.h"
 #include "tessholm/records.h"
 #include "tessholm/topics/topics.h"
 
@@ -44,6 +45,12 @@ std::string report_timestamp();
 std::filesystem::path write_text_report_of(const std::filesystem::path& root, const ReportContent& content);
 std::filesystem::path write_html_report_of(const std::filesystem::path& root, const ReportContent& content,
                                            const std::vector<std::string>& feed_errors,
+                                           const std::filesystem::path& resource_root);
+// The same, staged into a replacement instead of written.
+std::filesystem::path stage_text_report_of(FileReplacement& replacement, const std::filesystem::path& root,
+                                           const ReportContent& content);
+std::filesystem::path stage_html_report_of(FileReplacement& replacement, const std::filesystem::path& root,
+                                           const ReportContent& content, const std::vector<std::string>& feed_errors,
                                            const std::filesystem::path& resource_root);
 
 }  // namespace tessholm::detail

@@ -4,6 +4,7 @@
 // serialise (never two report writes at the same time).
 #pragma once
 
+#include "tessholm/json/files.h"
 #include "tessholm/records.h"
 #include "tessholm/topics/topics.h"
 
@@ -37,5 +38,17 @@ std::filesystem::path write_html_report(const std::filesystem::path& root, const
 // Throws FileError.
 std::filesystem::path write_text_report(const std::filesystem::path& root, const std::vector<ArticleRecord>& records,
                                         const RecordIdSet& new_ids = {});
+
+struct ReportPaths {
+    std::filesystem::path html;
+    std::filesystem::path text;
+};
+
+// Both reports as write_html_report makes them (the logo copied at once),
+// staged into the replacement instead of written, for a run that replaces
+// them together with other files.
+ReportPaths stage_reports(FileReplacement& replacement, const std::filesystem::path& root,
+                          const std::vector<ArticleRecord>& records, const std::vector<std::string>& feed_errors = {},
+                          const RecordIdSet& new_ids = {}, const std::filesystem::path& resource_root = {});
 
 }  // namespace tessholm

@@ -2,6 +2,7 @@
 // article, newest first. Reading never fails; writing throws FileError.
 #pragma once
 
+#include "tessholm/json/files.h"
 #include "tessholm/json/json.h"
 #include "tessholm/records.h"
 
@@ -19,6 +20,9 @@ std::vector<ArticleRecord> load_records(const std::filesystem::path& root);
 // Writes all records as root/data/articles.json; an existing file that could
 // not be used is first kept aside. Throws FileError.
 void save_records(const std::filesystem::path& root, const std::vector<ArticleRecord>& records);
+// The same, staged into the replacement instead of written.
+void stage_records(FileReplacement& replacement, const std::filesystem::path& root,
+                   const std::vector<ArticleRecord>& records);
 
 // The JSON form of one record: sixteen members in field order.
 Json record_to_json(const ArticleRecord& record);

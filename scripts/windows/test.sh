@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Runs the Windows tests under Wine.
+#
+# Calls scripts/windows/build.sh first (from the cache it only builds the
+# program and the tests), then starts a wineserver of its own on a Wine
+# prefix of its own (build/windows-mingw/wine-prefix, kept between runs so
+# that later runs start fast) and runs ctest in build/windows-mingw. The
+# temporary folders of the tests, and with them the program folders of the
+# end-to-end tests, lie in a folder whose name holds umlauts and a blank.
+# At the end it stops the wineserver it started (and with it every Wine
+# process of its prefix).
+#
+# Usage: scripts/windows/test.sh [ctest arguments...]
+#   TESSHOLM_SKIP_BUILD=1   do not call build.sh (build/windows-mingw must be built)
+#   TESSHOLM_JOBS           parallel tests (default 2)
+# Exit status: that of ctest (non-zero when a test failed).
+set -euo pipefail
+
+source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
+build_dir="$source_dir/build/windows-mingw"
+jobs="${TESSHOLM_JOBS:-2}"
+
+if [ "${TESSHOLM_SKIP_BUILD:-0}" != 1 ]; then
+  bash "$source_dir/scripts/windows/build.sh"
+fi
+
+export WINEPREFIX="$build_dir/wine-prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no dialogs offering Mono or Gecko
+wineserver_program=/usr/lib/wine/wineserver
+wine_program=/usr/lib/wine/wine64
+[ -x "$wineserver_program" ] || wineserver_program="$(command -v wineserver)"
+
+test_root="$(mktemp -d)"
+temp_folder="$test_root/Prüfung Ordner"
+mkdir -p "$temp_folder"
+
+# The wineserver runs in the foreground of a background job, so that its
+# process id is ours to end.
+wineserver_pid=""
+stop_wineserver() {
+  if [ -n "$wineserver_pid" ]; then
+    "$wineserver_program" -k 2>/dev/null || true
+    wait "$wineserver_pid" 2>/dev/null || true
+  fi
+  rm -rf "$test_root"
+}
+trap stop_wineserver EXIT
+
+mkdir -p "$WINEPREFIX"
+"$wineserver_program" -f -p &
+wineserver_pid=$!
+# The first start creates the prefix (half a minute or more); later ones take a moment.
+"$wine_program" cmd /c exit >/dev/null 2>&1 </dev/null || true
+
+# Wine takes TMP and TEMP from the prefix's registry, not from the environment.
+windows_temp="Z:$(echo "$temp_folder" | tr '/' '\\')"
+for name in TEMP TMP; do
+  LC_ALL=C.UTF-8 "$wine_program" reg add 'HKCU\Environment' /v "$name" /t REG_SZ /d "$windows_temp" /f >/dev/null
+done
+
+started_at=$SECONDS
+status=0
+(cd "$build_dir" && ctest -j"$jobs" --output-on-failure "$@") || status=$?
+echo "Tests unter Wine: $((SECONDS - started_at)) s"
+exit "$status"
