@@ -41,18 +41,7 @@ packages=(
   clang-14 libfuzzer-14-dev libstdc++-12-dev cmake ninja-build pkg-config
   libcurl4-openssl-dev libexpat1-dev libicu-dev libssl-dev nlohmann-json3-dev
 )
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installiere: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash "$source_dir/scripts/install_dependencies.sh" "${packages[@]}"
 
 # --- Build ------------------------------------------------------------------
 

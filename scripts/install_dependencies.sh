@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need (idempotent).
+# Given package names, installs those instead of the usual set.
+#   scripts/install_dependencies.sh [package...]
 set -euo pipefail
 
 packages=(
@@ -8,6 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev python3 qt6-base-dev xvfb xauth imagemagick binutils-mingw-w64-x86-64
   g++-mingw-w64-x86-64-posix
 )
+[ $# -gt 0 ] && packages=("$@")
 
 missing=()
 for package in "${packages[@]}"; do
