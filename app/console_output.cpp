@@ -21,29 +21,32 @@ std::wstring utf16(std::string_view utf8) {
     return text;
 }
 
+// Hands the whole text to write_some, which may take only a part each time;
+// gives up when it fails or takes nothing.
+template <typename Text, typename WriteSome>
+void write_all(const Text& text, WriteSome write_some) {
+    for (std::size_t done = 0; done < text.size();) {
+        DWORD written = 0;
+        if (!write_some(text.data() + done, static_cast<DWORD>(text.size() - done), &written) || written == 0) return;
+        done += written;
+    }
+}
+
 void write_to(DWORD which, std::string_view utf8) {
     const HANDLE handle = GetStdHandle(which);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
     DWORD mode = 0;
     if (GetConsoleMode(handle, &mode)) {
         const std::wstring text = utf16(utf8);
-        for (std::size_t done = 0; done < text.size();) {
-            DWORD written = 0;
-            if (!WriteConsoleW(handle, text.data() + done, static_cast<DWORD>(text.size() - done), &written, nullptr) ||
-                written == 0)
-                return;
-            done += written;
-        }
+        write_all(text, [handle](const wchar_t* units, DWORD count, DWORD* written) {
+            return WriteConsoleW(handle, units, count, written, nullptr) != 0;
+        });
         return;
     }
     // Bytes as they are: no conversion of line ends or code pages.
-    for (std::size_t done = 0; done < utf8.size();) {
-        DWORD written = 0;
-        if (!WriteFile(handle, utf8.data() + done, static_cast<DWORD>(utf8.size() - done), &written, nullptr) ||
-            written == 0)
-            return;
-        done += written;
-    }
+    write_all(utf8, [handle](const char* bytes, DWORD count, DWORD* written) {
+        return WriteFile(handle, bytes, count, written, nullptr) != 0;
+    });
 }
 #endif
 

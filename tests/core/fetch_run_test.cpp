@@ -55,6 +55,16 @@ struct FetchRunTest : ::testing::Test {
     FetchResult run(const std::vector<std::string>& feeds) {
         return process_feeds(root.path(), feeds, KEYWORDS, sample_site_folder().parent_path().parent_path());
     }
+
+    // The message of the FileError that a run over the feeds ends with; empty when it succeeds.
+    std::string failure_of_run(const std::vector<std::string>& feeds) {
+        try {
+            run(feeds);
+        } catch (const FileError& error) {
+            return error.what();
+        }
+        return "";
+    }
 };
 
 }  // namespace
@@ -152,12 +162,7 @@ TEST_F(FetchRunTest, AReportThatCannotBeReplacedLeavesStoreAndReportsAsTheyWere)
     std::filesystem::remove(root / "report.txt");
     write_file(root / "report.txt" / "inhalt", "x");
 
-    std::string message;
-    try {
-        run({server.url("/feed.xml")});
-    } catch (const FileError& error) {
-        message = error.what();
-    }
+    const std::string message = failure_of_run({server.url("/feed.xml")});
 
     EXPECT_TRUE(message.starts_with("Die Datei " + path_to_utf8(root / "report.txt") + " konnte nicht ersetzt werden"))
         << message;
@@ -216,12 +221,7 @@ TEST_F(FetchRunTest, AReportHeldOpenThroughoutFailsTheRunAndChangesNothing) {
     const std::string text_before = read_file(root / "report.txt");
     const HeldOpen editor(root / "report.txt");
 
-    std::string message;
-    try {
-        run({server.url("/feed.xml")});
-    } catch (const FileError& error) {
-        message = error.what();
-    }
+    const std::string message = failure_of_run({server.url("/feed.xml")});
 
     EXPECT_TRUE(message.starts_with("Die Datei " + path_to_utf8(root / "report.txt") + " konnte nicht ersetzt werden"))
         << message;
