@@ -22,16 +22,16 @@ constexpr std::array<bool, 128> ASCII_WHITE_SPACE = [] {
     return table;
 }();
 
-// Control characters that are no white space: C0 except tab to carriage
-// return and U+001C to U+001F, DEL, and C1 except U+0085 (white space).
+// ASCII control characters that are no white space: C0 except tab to
+// carriage return and U+001C to U+001F, and DEL.
 constexpr std::array<bool, 128> ASCII_CONTROL = [] {
     std::array<bool, 128> table{};
-    for (int c = 0x00; c < 0x20; ++c)
-        table[static_cast<std::size_t>(c)] = !ASCII_WHITE_SPACE[static_cast<std::size_t>(c)];
+    for (std::size_t c = 0x00; c < 0x20; ++c) table[c] = !ASCII_WHITE_SPACE[c];
     table[0x7F] = true;
     return table;
 }();
 
+// C1 controls; U+0085 among them is white space and is taken as such first.
 bool is_c1_control(char32_t c) { return c >= 0x80 && c <= 0x9F; }
 
 // Length of the white-space character at bytes[pos], or 0 when there is none
