@@ -2,29 +2,36 @@
 # Takes a screenshot of the window filled with our sample news: the demo
 # fetches the sample site (on loopback) into a fresh program folder, then the
 # real executable opens its window on a virtual X display. A second picture
-# shows the window with its first topic selected.
-#   scripts/screenshot_window.sh [build folder] [output.png]
+# shows the window with its first topic selected. The window opens at the
+# given size (default 1120x720, its size at a first start).
+#   scripts/screenshot_window.sh [build folder] [output.png] [WIDTHxHEIGHT]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/debug}"
 output="$(realpath -m "${2:-/tmp/tessholm_window.png}")"
+size="${3:-1120x720}"
+width="${size%x*}"
+height="${size#*x}"
 cmake --build "$build" --target tessholm_alert tessholm_demo tessholm_window_snapshot
 
 folder="$(mktemp -d)"
 trap 'rm -rf "$folder"' EXIT
 "$build/tests/tessholm_demo" "$folder/programm" >/dev/null
 # Checked today already: the window's automatic update check stays offline.
-python3 - "$folder/programm/config.json" <<'PY'
+# The window opens at the requested size.
+python3 - "$folder/programm/config.json" "$width" "$height" <<'PY'
 import datetime, json, sys
 path = sys.argv[1]
 with open(path, encoding="utf-8") as file:
     config = json.load(file)
 config["update_last_attempt_date"] = datetime.date.today().isoformat()
+config["window_layout"] = {"x": 0, "y": 0, "width": int(sys.argv[2]), "height": int(sys.argv[3])}
 with open(path, "w", encoding="utf-8") as file:
     json.dump(config, file, ensure_ascii=False, indent=2)
 PY
 
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+screen="-screen 0 $((width + 160))x$((height + 80))x24"
+xvfb-run -a -s "$screen" bash -c '
   "$1/programm/tessholm_alert" &
   window=$!
   sleep 4
@@ -33,5 +40,5 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   wait "$window" || true
 ' screenshot "$folder" "$output"
 selected="${output%.png}_auswahl.png"
-xvfb-run -a -s "-screen 0 1280x800x24" "$build/tests/tessholm_window_snapshot" "$folder/programm" "$selected"
+xvfb-run -a -s "$screen" "$build/tests/tessholm_window_snapshot" "$folder/programm" "$selected" "$size"
 echo "Bildschirmfotos: $output $selected"

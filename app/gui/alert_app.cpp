@@ -3,6 +3,7 @@
 #include "qt_text.h"
 #include "tessholm/store/config.h"
 #include "tessholm/store/config_lock.h"
+#include "window_layout.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QSplitter>
 #include <QTimer>
 
 #include <mutex>
@@ -30,6 +32,10 @@ AlertApp::AlertApp(QMainWindow* window_, AlertAppOptions options)
         config = load_config(options_.root);
     }
     _build_ui();
+    _install_shortcuts();
+    new WindowLayoutMemory({window, window->findChild<QSplitter*>(QStringLiteral("main_split")),
+                            window->findChild<QSplitter*>(QStringLiteral("right_split")), table},
+                           config, options_.root);
     _load_records_into_table();
     window->show();
     QTimer::singleShot(POLL_INTERVAL_MS, this, &AlertApp::_poll_results);

@@ -7,6 +7,7 @@
 // workers get copies of their inputs and post one message each.
 #pragma once
 
+#include "feed_list_check.h"
 #include "result_queue.h"
 #include "tessholm/json/json.h"
 #include "tessholm/records.h"
@@ -25,6 +26,7 @@
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QMainWindow;
 class QPlainTextEdit;
@@ -34,6 +36,9 @@ class QTextEdit;
 class QTreeWidget;
 
 namespace tessholm {
+
+class TopicSearch;
+class TopicTableSort;
 
 inline constexpr int POLL_INTERVAL_MS = 150;
 inline constexpr int FIRST_UPDATE_CHECK_DELAY_MS = 400;
@@ -59,8 +64,8 @@ public:
     //
     // The widgets a user works with carry object names, by which tests find
     // them: feed_text, fetch_button, report_button, save_button,
-    // update_button, status_label, main_split, right_split, table, detail,
-    // link_list, open_link_button.
+    // update_button, status_label, main_split, right_split, search_field,
+    // topic_count_label, table, detail, link_list, open_link_button.
     AlertApp(QMainWindow* window, AlertAppOptions options);
 
 signals:
@@ -80,13 +85,21 @@ private:
     // The table on the left and the detail view above the links on the right.
     QSplitter* _build_panes();
     QGroupBox* _build_topic_pane();
+    // The search field and the count of the topics it finds, above the table.
+    QHBoxLayout* _build_search_row();
     QGroupBox* _build_detail_pane();
     QGroupBox* _build_link_pane();
     void _configure_window_icon();
+    // F5 starts a fetch run, Ctrl+F goes to the search field, Enter in the
+    // table or the link list opens the selected link.
+    void _install_shortcuts();
 
-    std::vector<std::string> _feed_urls() const;
-    // False when the configuration file could not be written.
+    // False when the feed list was refused or the configuration file could
+    // not be written.
     bool _save_current_config();
+    // Saves a checked feed list; a list with lines that are no feed addresses
+    // is refused with a box that names them, and nothing is written.
+    bool _save_feed_list(const FeedListCheck& check);
     void _start_fetch();
     void _start_update_check();
     void _poll_results();
@@ -104,6 +117,8 @@ private:
     // Hands an address from a feed to the browser when it is http or https.
     void _open_feed_address(const std::string& address);
     void _open_report();
+    // Status and box when the browser could not be started with an address.
+    void _tell_not_opened(const QString& what, const QString& address);
 
     // Worker threads: they see nothing of the window but the queue.
     static void _fetch_worker(std::shared_ptr<ResultQueue> queue, std::filesystem::path root,
@@ -131,6 +146,10 @@ private:
     QPushButton* fetch_button = nullptr;
     QPushButton* update_button = nullptr;
     QLabel* status_label = nullptr;
+    QLineEdit* search_field = nullptr;
+    QLabel* topic_count_label = nullptr;
+    TopicSearch* topic_search = nullptr;
+    TopicTableSort* topic_sort = nullptr;
     QTreeWidget* table = nullptr;
     QTextEdit* detail = nullptr;
     QListWidget* link_list = nullptr;

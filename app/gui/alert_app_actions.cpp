@@ -7,7 +7,6 @@
 #include "qt_text.h"
 #include "tessholm/store/config.h"
 #include "tessholm/store/config_lock.h"
-#include "tessholm/text/text.h"
 #include "tessholm/update/app_version.h"
 #include "tessholm/update/update_check.h"
 
@@ -15,7 +14,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <exception>
@@ -23,52 +21,56 @@
 
 namespace tessholm {
 
-std::vector<std::string> AlertApp::_feed_urls() const {
-    // Every kind of line break separates lines, as in the text field itself.
-    static const QRegularExpression line_break(
-        QStringLiteral(R"(\r\n|[\n\r\v\f\x{1c}\x{1d}\x{1e}\x{85}\x{2028}\x{2029}])"));
-    std::vector<std::string> urls;
-    for (const QString& line : feed_text->toPlainText().split(line_break)) {
-        const std::string text = to_utf8(line);
-        const std::string_view trimmed = trim_white_space(text);
-        if (!trimmed.empty()) urls.emplace_back(trimmed);
-    }
-    return urls;
+namespace {
+
+// A status text with the note on dropped repeats of the feed list after it.
+QString with_note(const QString& status, const QString& note) {
+    return note.isEmpty() ? status : status + QLatin1Char(' ') + note;
 }
 
-bool AlertApp::_save_current_config() {
-    const std::vector<std::string> urls = _feed_urls();
+}  // namespace
+
+bool AlertApp::_save_current_config() { return _save_feed_list(check_feed_list(feed_text->toPlainText())); }
+
+bool AlertApp::_save_feed_list(const FeedListCheck& check) {
+    if (!check.problems.isEmpty()) {
+        show_message_box(
+            window, MessageBoxKind::warning, QStringLiteral("Ungültige Feed-Adresse"),
+            check.problems.join(QLatin1Char('\n')) + QStringLiteral("\n\nDie Feed-Liste wurde nicht gespeichert."));
+        return false;
+    }
     try {
         // Read afresh under the lock so that the update keys the update check
         // may have written meanwhile are kept.
         std::lock_guard lock(config_lock());
         Json fresh = load_config(options_.root);
-        config::set_feed_urls(fresh, urls);
+        config::set_feed_urls(fresh, check.urls);
         save_config(options_.root, fresh);
         config = std::move(fresh);
     } catch (const std::exception&) {
         return false;  // not written: nothing changes, nothing starts
     }
-    _set_status(QStringLiteral("Konfiguration gespeichert."));
+    _set_status(with_note(QStringLiteral("Konfiguration gespeichert."), duplicate_note(check.duplicate_lines)));
     return true;
 }
 
 void AlertApp::_start_fetch() {
     if (fetch_running) return;
-    std::vector<std::string> urls = _feed_urls();
-    if (urls.empty()) {
+    FeedListCheck check = check_feed_list(feed_text->toPlainText());
+    if (check.urls.empty() && check.problems.isEmpty()) {
         show_message_box(window, MessageBoxKind::information, QStringLiteral("Feed-URL fehlt"),
                          QStringLiteral("Bitte zuerst mindestens eine Google-News-RSS-URL eintragen."));
         return;
     }
-    if (!_save_current_config()) return;
+    if (!_save_feed_list(check)) return;
     std::vector<std::string> keywords = config::keywords(config);
 
     fetch_running = true;
     fetch_button->setEnabled(false);
-    _set_status(QStringLiteral("Feeds werden abgerufen und neue Artikel werden bewertet ..."));
+    _set_status(with_note(QStringLiteral("Feeds werden abgerufen und neue Artikel werden bewertet ..."),
+                          duplicate_note(check.duplicate_lines)));
     start_background_work([queue = result_queue, root = options_.root, resource_root = options_.resource_root,
-                           urls = std::move(urls), keywords = std::move(keywords)]() mutable {
+                           urls = std::move(check.urls), keywords = std::move(keywords)]() mutable {
         _fetch_worker(queue, root, resource_root, std::move(urls), std::move(keywords));
     });
 }

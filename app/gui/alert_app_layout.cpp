@@ -3,7 +3,11 @@
 
 #include "link_list_delegate.h"
 #include "qt_text.h"
+#include "splitter_weights.h"
 #include "tessholm/store/config.h"
+#include "topic_search.h"
+#include "topic_table_columns.h"
+#include "topic_table_sort.h"
 #include "topic_view.h"
 #include "window_style.h"
 
@@ -12,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -22,8 +27,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tessholm {
 namespace {
+
+constexpr int OUTER_MARGIN = 14;
+constexpr int GROUP_MARGIN = 8;
 
 QLabel* left_aligned_label(const QString& text) {
     auto* label = new QLabel(text);
@@ -35,7 +45,7 @@ QLabel* left_aligned_label(const QString& text) {
 QGroupBox* group_box(const QString& caption, QVBoxLayout*& content) {
     auto* group = new QGroupBox(caption);
     content = new QVBoxLayout(group);
-    content->setContentsMargins(8, 8, 8, 8);
+    content->setContentsMargins(GROUP_MARGIN, GROUP_MARGIN, GROUP_MARGIN, GROUP_MARGIN);
     content->setSpacing(0);
     return group;
 }
@@ -69,7 +79,7 @@ void add_heading(QVBoxLayout& stack) {
 void AlertApp::_build_ui() {
     auto* outer = new QWidget;
     auto* stack = new QVBoxLayout(outer);
-    stack->setContentsMargins(14, 14, 14, 14);
+    stack->setContentsMargins(OUTER_MARGIN, OUTER_MARGIN, OUTER_MARGIN, OUTER_MARGIN);
     stack->setSpacing(0);
     window->setCentralWidget(outer);
 
@@ -94,6 +104,7 @@ QGroupBox* AlertApp::_build_feed_group() {
     feed_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     feed_text->setWordWrapMode(QTextOption::WordWrap);
     feed_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    feed_text->setTabChangesFocus(true);  // addresses hold no tabs
     const int line_height = QFontMetrics(feed_text->font()).lineSpacing();
     feed_text->setFixedHeight(3 * line_height + 2 * static_cast<int>(feed_text->document()->documentMargin()) +
                               2 * feed_text->frameWidth());
@@ -112,10 +123,11 @@ QHBoxLayout* AlertApp::_build_action_bar() {
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(0);
-    fetch_button = named_button(QStringLiteral("Abrufen und bewerten"), "fetch_button");
-    auto* report_button = named_button(QStringLiteral("Bericht öffnen"), "report_button");
-    auto* save_button = named_button(QStringLiteral("Konfiguration speichern"), "save_button");
-    update_button = named_button(QStringLiteral("Auf Updates prüfen"), "update_button");
+    // "&" marks the letter that Alt takes to the button.
+    fetch_button = named_button(QStringLiteral("&Abrufen und bewerten"), "fetch_button");
+    auto* report_button = named_button(QStringLiteral("&Bericht öffnen"), "report_button");
+    auto* save_button = named_button(QStringLiteral("&Konfiguration speichern"), "save_button");
+    update_button = named_button(QStringLiteral("Auf &Updates prüfen"), "update_button");
     status_label = new QLabel(QStringLiteral("Bereit. Feed-URL eintragen und Abrufen starten."));
     status_label->setObjectName(QStringLiteral("status_label"));
     status_label->setMinimumWidth(1);  // a long status is cut rather than widening the window
@@ -138,7 +150,8 @@ QHBoxLayout* AlertApp::_build_action_bar() {
 
 QSplitter* AlertApp::_build_panes() {
     // Topic table on the left, detail view and links on the right; extra
-    // width goes 3 : 5 to the two sides, extra height 3 : 2 to the right's parts.
+    // width goes 3 : 5 to the two sides, extra height 3 : 2 to the right's
+    // parts, wherever the user has put the dividers.
     auto* main_split = new QSplitter(Qt::Horizontal);
     main_split->setObjectName(QStringLiteral("main_split"));
     main_split->setChildrenCollapsible(false);
@@ -149,20 +162,24 @@ QSplitter* AlertApp::_build_panes() {
     right_split->setChildrenCollapsible(false);
     right_split->addWidget(_build_detail_pane());
     right_split->addWidget(_build_link_pane());
-    right_split->setStretchFactor(0, 3);
-    right_split->setStretchFactor(1, 2);
+    new SplitterWeights(right_split, 3, 2);
     right_split->setSizes({300, 200});
 
     main_split->addWidget(right_split);
-    main_split->setStretchFactor(0, 3);
-    main_split->setStretchFactor(1, 5);
-    main_split->setSizes({300, 500});
+    new SplitterWeights(main_split, 3, 5);
+    // At the first size the table shows a readable headline beside its
+    // narrow columns, and the detail view takes the rest of the width.
+    const int topic_pane = table_width_for_headline(*table, INITIAL_HEADLINE_WIDTH) + 2 * GROUP_MARGIN + 4;
+    const int both_panes = window->width() - 2 * OUTER_MARGIN - main_split->handleWidth();
+    main_split->setSizes({topic_pane, std::max(1, both_panes - topic_pane)});
     return main_split;
 }
 
 QGroupBox* AlertApp::_build_topic_pane() {
     QVBoxLayout* table_content = nullptr;
     auto* table_group = group_box(QStringLiteral("Beiträge und Themen"), table_content);
+    table_content->addLayout(_build_search_row());
+    table_content->addSpacing(6);
     table = new QTreeWidget;
     table->setObjectName(QStringLiteral("table"));
     table->setColumnCount(static_cast<int>(TOPIC_COLUMNS.size()));
@@ -170,11 +187,9 @@ QGroupBox* AlertApp::_build_topic_pane() {
     table->setItemsExpandable(false);
     table->setUniformRowHeights(true);
     table->setAllColumnsShowFocus(true);
-    table->setSortingEnabled(false);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    table->header()->setStretchLastSection(false);
     table->header()->setSectionsMovable(false);
     auto* header_item = table->headerItem();
     for (int column = 0; column < static_cast<int>(TOPIC_COLUMNS.size()); ++column) {
@@ -182,11 +197,31 @@ QGroupBox* AlertApp::_build_topic_pane() {
         header_item->setText(column, QString::fromUtf8(definition.heading));
         header_item->setData(column, Qt::UserRole, QString::fromUtf8(definition.id));
         header_item->setTextAlignment(column, column_alignment(definition));
-        table->setColumnWidth(column, definition.width);
     }
+    new HeadlineColumnFit(table);
+    topic_sort = new TopicTableSort(table);
+    topic_search = new TopicSearch(search_field, topic_count_label, table);
     table_content->addWidget(table);
     connect(table, &QTreeWidget::itemSelectionChanged, this, [this] { _show_selected(); });
     return table_group;
+}
+
+QHBoxLayout* AlertApp::_build_search_row() {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto* label = left_aligned_label(QStringLiteral("&Suchen:"));
+    search_field = new QLineEdit;
+    search_field->setObjectName(QStringLiteral("search_field"));
+    search_field->setPlaceholderText(QStringLiteral("Überschrift, Thema, Quelle oder Zusammenfassung"));
+    search_field->setClearButtonEnabled(true);
+    label->setBuddy(search_field);
+    topic_count_label = new QLabel;
+    topic_count_label->setObjectName(QStringLiteral("topic_count_label"));
+    row->addWidget(label);
+    row->addWidget(search_field, 1);
+    row->addWidget(topic_count_label);
+    return row;
 }
 
 QGroupBox* AlertApp::_build_detail_pane() {
@@ -224,7 +259,7 @@ QGroupBox* AlertApp::_build_link_pane() {
     link_list->viewport()->installEventFilter(this);
     links_content->addWidget(link_list, 1);
     links_content->addSpacing(5);
-    open_link_button = named_button(QStringLiteral("Ausgewählten Link öffnen"), "open_link_button");
+    open_link_button = named_button(QStringLiteral("Ausgewählten &Link öffnen"), "open_link_button");
     open_link_button->setEnabled(false);
     links_content->addWidget(open_link_button, 0, Qt::AlignRight);
     connect(open_link_button, &QPushButton::clicked, this, [this] { _open_selected_link(); });

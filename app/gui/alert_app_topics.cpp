@@ -7,9 +7,14 @@
 #include "qt_text.h"
 #include "tessholm/reports/reports.h"
 #include "tessholm/store/article_store.h"
+#include "topic_row.h"
+#include "topic_search.h"
+#include "topic_table_sort.h"
 #include "topic_view.h"
 
+#include <QDir>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -51,17 +56,15 @@ void AlertApp::_fill_table(TableContent content) {
 
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(groups.size()));
-    for (std::size_t position = 0; position < groups.size(); ++position) {
-        auto* row = new QTreeWidgetItem(topic_row_texts(groups[position]));
-        row->setData(0, Qt::UserRole, QString::number(position));  // the row id
-        for (int column = 0; column < static_cast<int>(TOPIC_COLUMNS.size()); ++column)
-            row->setTextAlignment(column, column_alignment(TOPIC_COLUMNS[static_cast<std::size_t>(column)]));
-        rows.append(row);
-    }
+    for (std::size_t position = 0; position < groups.size(); ++position)
+        rows.append(new TopicRow(groups[position], position));
     // Clearing the table clears its selection; _show_selected then finds no
     // row and leaves the detail view and the links as they are.
     table->clear();
     table->addTopLevelItems(rows);
+    // The user's sort and search stay as they were.
+    topic_sort->reapply();
+    topic_search->set_topics(groups, records);
 }
 
 void AlertApp::_show_selected() {
@@ -109,7 +112,7 @@ void AlertApp::_open_feed_address(const std::string& address) {
         _set_status(QStringLiteral("Link nicht geöffnet: Nur http- und https-Adressen werden im Browser geöffnet."));
         return;
     }
-    open_address(url);
+    if (!open_address(url)) _tell_not_opened(QStringLiteral("Link"), to_qstring(address));
 }
 
 void AlertApp::_open_report() {
@@ -123,7 +126,16 @@ void AlertApp::_open_report() {
             return;  // no report, no browser
         }
     }
-    open_address(QUrl::fromLocalFile(path_to_qstring(report)));  // the program folder is absolute
+    // The program folder is absolute.
+    if (!open_address(QUrl::fromLocalFile(path_to_qstring(report))))
+        _tell_not_opened(QStringLiteral("Bericht"), QDir::toNativeSeparators(path_to_qstring(report)));
+}
+
+void AlertApp::_tell_not_opened(const QString& what, const QString& address) {
+    _set_status(QStringLiteral("%1 konnte nicht geöffnet werden: %2").arg(what, address));
+    show_message_box(
+        window, MessageBoxKind::warning, QStringLiteral("%1 konnte nicht geöffnet werden").arg(what),
+        QStringLiteral("Der Standardbrowser ließ sich mit dieser Adresse nicht starten:\n\n%1").arg(address));
 }
 
 }  // namespace tessholm

@@ -9,14 +9,10 @@ namespace tessholm {
 namespace {
 
 void show_qt_message_box(QWidget* parent, MessageBoxKind kind, const QString& title, const QString& text) {
-    switch (kind) {
-        case MessageBoxKind::information: QMessageBox::information(parent, title, text); break;
-        case MessageBoxKind::warning: QMessageBox::warning(parent, title, text); break;
-        case MessageBoxKind::error: QMessageBox::critical(parent, title, text); break;
-    }
+    make_message_box(parent, kind, title, text)->exec();
 }
 
-void open_in_desktop_browser(const QUrl& address) { QDesktopServices::openUrl(address); }
+bool open_in_desktop_browser(const QUrl& address) { return QDesktopServices::openUrl(address); }
 
 // Used on the window thread only.
 MessageBoxFunction& message_box_function() {
@@ -29,13 +25,31 @@ OpenAddressFunction& open_address_function() {
     return function;
 }
 
+QMessageBox::Icon box_icon(MessageBoxKind kind) {
+    switch (kind) {
+        case MessageBoxKind::information: return QMessageBox::Information;
+        case MessageBoxKind::warning: return QMessageBox::Warning;
+        case MessageBoxKind::error: return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
 }  // namespace
+
+std::unique_ptr<QMessageBox> make_message_box(QWidget* parent, MessageBoxKind kind, const QString& title,
+                                              const QString& text) {
+    auto box = std::make_unique<QMessageBox>(box_icon(kind), title, text, QMessageBox::Ok, parent);
+    // Texts carry addresses and messages from the web: never read as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    return box;
+}
 
 void show_message_box(QWidget* parent, MessageBoxKind kind, const QString& title, const QString& text) {
     message_box_function()(parent, kind, title, text);
 }
 
-void open_address(const QUrl& address) { open_address_function()(address); }
+bool open_address(const QUrl& address) { return open_address_function()(address); }
 
 MessageBoxFunction set_message_box_function(MessageBoxFunction function) {
     if (!function) function = show_qt_message_box;

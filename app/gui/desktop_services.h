@@ -8,7 +8,9 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 namespace tessholm {
@@ -17,14 +19,20 @@ enum class MessageBoxKind { information, warning, error };
 
 using MessageBoxFunction =
     std::function<void(QWidget* parent, MessageBoxKind kind, const QString& title, const QString& text)>;
-using OpenAddressFunction = std::function<void(const QUrl& address)>;
+// True when the browser was started with the address.
+using OpenAddressFunction = std::function<bool(const QUrl& address)>;
 
 // Shows a modal box and returns when the user has closed it.
 void show_message_box(QWidget* parent, MessageBoxKind kind, const QString& title, const QString& text);
 
-// Opens a web or file address in the default browser; a failure to start the
-// browser is not reported.
-void open_address(const QUrl& address);
+// The box show_message_box shows by default: plain text that can be selected
+// and copied, such as an address the browser could not open.
+std::unique_ptr<QMessageBox> make_message_box(QWidget* parent, MessageBoxKind kind, const QString& title,
+                                              const QString& text);
+
+// Opens a web or file address in the default browser; false when the browser
+// could not be started.
+[[nodiscard]] bool open_address(const QUrl& address);
 
 // Replace the behaviour; an empty function restores the default (QMessageBox,
 // QDesktopServices). Both return the function that was in place before.

@@ -18,8 +18,19 @@ QString joined_categories(const TopicGroup& topic) {
 
 }  // namespace
 
+std::optional<QDateTime> read_stored_date_time(std::string_view text) {
+    const QString stored = to_qstring(text);
+    if (!stored.contains(QLatin1Char('T'))) return std::nullopt;  // a date alone has no time to show
+    QDateTime instant = QDateTime::fromString(stored, Qt::ISODateWithMs);
+    if (!instant.isValid()) return std::nullopt;
+    if (instant.timeSpec() == Qt::LocalTime) instant.setTimeSpec(Qt::UTC);  // stored times without offset are UTC
+    return instant;
+}
+
 QString newest_column_text(std::string_view newest_published) {
     if (newest_published.empty()) return QStringLiteral("unbekannt");
+    if (const auto instant = read_stored_date_time(newest_published))
+        return instant->toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
     QString text = to_qstring(newest_published);
     text.replace(QLatin1Char('T'), QLatin1Char(' '));
     text.remove(QLatin1Char('Z'));

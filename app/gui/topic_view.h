@@ -5,10 +5,12 @@
 #include "tessholm/records.h"
 #include "window_style.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -19,17 +21,19 @@ namespace tessholm {
 struct TopicColumn {
     const char* id;
     const char* heading;
-    int width;
+    // The longest value the column usually shows: its width is made for it.
+    const char* usual_value;
     bool right_aligned;
 };
 
+// The last column, the headline, takes the room the others leave.
 inline constexpr std::array<TopicColumn, 6> TOPIC_COLUMNS{{
-    {"state", "Status", 125, false},
-    {"newest", "Jüngster Beitrag", 145, false},
-    {"new_count", "Neu", 55, true},
-    {"article_count", "Beiträge", 65, true},
-    {"category", "Thema", 180, false},
-    {"title", "Themenüberschrift", 500, false},
+    {"state", "Status", "BEREITS BEKANNT", false},
+    {"newest", "Jüngster Beitrag", "00.00.0000 00:00", false},
+    {"new_count", "Neu", "999", true},
+    {"article_count", "Beiträge", "9999", true},
+    {"category", "Thema", "Veranstaltung", false},
+    {"title", "Themenüberschrift", "", false},
 }};
 
 // Heading and cells of a column share its alignment.
@@ -37,8 +41,14 @@ inline Qt::Alignment column_alignment(const TopicColumn& column) {
     return (column.right_aligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 
-// "2026-03-01T08:15:00+00:00" and "2026-03-01T08:15:00Z" both show as
-// "2026-03-01 08:15"; an empty time shows as "unbekannt".
+// The instant of a stored date-time such as "2026-12-14T09:15:00+00:00" or
+// "2026-12-14T09:15:00Z" (one without an offset counts as UTC); none for a
+// date alone or a text the feed reader could not read.
+std::optional<QDateTime> read_stored_date_time(std::string_view text);
+
+// A readable date-time shows in the computer's local zone as
+// "14.12.2026 10:15"; any other text as stored, with "T" as a blank, without
+// "Z", cut to 16 characters; an empty one as "unbekannt".
 QString newest_column_text(std::string_view newest_published);
 
 // The six cells of a topic's table row, in column order.

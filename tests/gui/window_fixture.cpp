@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include "background_work.h"
+#include "environment.h"
 #include "tessholm/net/web_address.h"
 #include "tessholm/store/article_store.h"
 #include "tessholm/update/app_version.h"
@@ -18,6 +19,7 @@
 #include <QTreeWidget>
 
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace tessholm::test {
@@ -31,6 +33,13 @@ Widget& find_widget(const QMainWindow* window, const char* object_name) {
 }
 
 }  // namespace
+
+LocalTimeZone::LocalTimeZone(const char* rules) {
+    if (const char* old = std::getenv("TZ")) previous_ = old;
+    set_time_zone(rules);
+}
+
+LocalTimeZone::~LocalTimeZone() { set_time_zone(previous_ ? previous_->c_str() : nullptr); }
 
 bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -79,7 +88,10 @@ WindowTest::WindowTest() {
             if (on_box) on_box(box);
             boxes.push_back(box);
         });
-    previous_open_function_ = set_open_address_function([this](const QUrl& address) { opened.push_back(address); });
+    previous_open_function_ = set_open_address_function([this](const QUrl& address) {
+        opened.push_back(address);
+        return open_succeeds;
+    });
 }
 
 WindowTest::~WindowTest() {

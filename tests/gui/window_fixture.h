@@ -18,6 +18,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,22 @@ struct RecordedBox {
     MessageBoxKind kind;
     QString title;
     QString text;
+};
+
+// Central European time with its summer time, as POSIX rules (no time zone
+// database needed).
+inline constexpr const char* BERLIN_TIME_ZONE = "CET-1CEST,M3.5.0,M10.5.0/3";
+
+// Sets the process's time zone for one test and restores it afterwards.
+class LocalTimeZone {
+public:
+    explicit LocalTimeZone(const char* rules);
+    ~LocalTimeZone();
+    LocalTimeZone(const LocalTimeZone&) = delete;
+    LocalTimeZone& operator=(const LocalTimeZone&) = delete;
+
+private:
+    std::optional<std::string> previous_;
 };
 
 // Processes events until the condition holds; false after the time limit.
@@ -99,6 +116,8 @@ protected:
     LoopbackHttpServer update_server;
     std::vector<RecordedBox> boxes;
     std::vector<QUrl> opened;
+    // What the browser answers when an address is opened.
+    bool open_succeeds = true;
     // Runs while a box is "open", before it is recorded as closed.
     std::function<void(const RecordedBox&)> on_box;
     QPointer<QMainWindow> window;

@@ -3,6 +3,7 @@
 #include "tessholm/store/article_store.h"
 #include "tessholm/store/config.h"
 #include "tessholm/topics/topics.h"
+#include "topic_table_columns.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -13,12 +14,16 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
 #include <QSplitter>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace tessholm::test {
 namespace {
@@ -47,11 +52,21 @@ TEST_F(WindowLayout, opens_with_title_sizes_and_initial_states) {
     EXPECT_TRUE(detail().toPlainText().isEmpty());
     EXPECT_TRUE(detail().isReadOnly());
     EXPECT_EQ(link_list().count(), 0);
-    EXPECT_EQ(fetch_button().text(), QString("Abrufen und bewerten"));
-    EXPECT_EQ(report_button().text(), QString::fromUtf8("Bericht öffnen"));
-    EXPECT_EQ(save_button().text(), QString("Konfiguration speichern"));
-    EXPECT_EQ(update_button().text(), QString::fromUtf8("Auf Updates prüfen"));
-    EXPECT_EQ(open_link_button().text(), QString::fromUtf8("Ausgewählten Link öffnen"));
+    // The texts as specified, each with its own Alt letter marked.
+    const std::pair<QPushButton*, const char*> buttons[] = {
+        {&fetch_button(), "Abrufen und bewerten"},         {&report_button(), "Bericht öffnen"},
+        {&save_button(), "Konfiguration speichern"},       {&update_button(), "Auf Updates prüfen"},
+        {&open_link_button(), "Ausgewählten Link öffnen"},
+    };
+    QSet<QChar> letters;
+    for (const auto& [button, text] : buttons) {
+        EXPECT_EQ(QString(button->text()).remove('&'), QString::fromUtf8(text));
+        const qsizetype mark = button->text().indexOf('&');
+        ASSERT_GE(mark, 0) << text;
+        const QChar letter = button->text().at(mark + 1).toLower();
+        EXPECT_FALSE(letters.contains(letter)) << text;
+        letters.insert(letter);
+    }
 
     // The automatic update check keeps its button disabled until its result is handled.
     ASSERT_TRUE(wait_until([&] { return !update_button().isEnabled(); }, std::chrono::seconds(2)));
@@ -81,6 +96,7 @@ TEST_F(WindowLayout, feed_field_shows_the_configured_feeds) {
 }
 
 TEST_F(WindowLayout, table_has_six_columns_and_one_row_per_topic_newest_first) {
+    const LocalTimeZone berlin(BERLIN_TIME_ZONE);
     write_records({
         make_record("Kurtaxe auf Tessholm steigt zum Sommer", "https://wattenpost.example/kurtaxe",
                     "2026-03-01T08:15:00+00:00", "Wattenpost"),
@@ -99,14 +115,12 @@ TEST_F(WindowLayout, table_has_six_columns_and_one_row_per_topic_newest_first) {
     QTreeWidget& table = this->table();
 
     const char* headings[] = {"Status", "Jüngster Beitrag", "Neu", "Beiträge", "Thema", "Themenüberschrift"};
-    const int widths[] = {125, 145, 55, 65, 180, 500};
     const bool right[] = {false, false, true, true, false, false};
     ASSERT_EQ(table.columnCount(), 6);
     EXPECT_FALSE(table.rootIsDecorated());
     EXPECT_EQ(table.selectionMode(), QAbstractItemView::SingleSelection);
     for (int column = 0; column < 6; ++column) {
         EXPECT_EQ(table.headerItem()->text(column), QString::fromUtf8(headings[column]));
-        EXPECT_EQ(table.columnWidth(column), widths[column]) << column;
         const Qt::Alignment expected = right[column] ? Qt::AlignRight : Qt::AlignLeft;
         EXPECT_EQ(Qt::Alignment(table.headerItem()->textAlignment(column)) & Qt::AlignHorizontal_Mask, expected);
         EXPECT_EQ(Qt::Alignment(table.topLevelItem(0)->textAlignment(column)) & Qt::AlignHorizontal_Mask, expected);
@@ -134,8 +148,9 @@ TEST_F(WindowLayout, table_has_six_columns_and_one_row_per_topic_newest_first) {
     EXPECT_LT(titles.indexOf("Kurtaxe auf Tessholm steigt zum Sommer"),
               titles.indexOf("Konzert im Gemeindehaus von Brunsholt"));
     const QStringList kurtaxe = row("Kurtaxe auf Tessholm steigt zum Sommer");
-    EXPECT_EQ(kurtaxe.mid(0, 4), QStringList({"BEREITS BEKANNT", "2026-03-01 08:15", "0", "1"}));
-    EXPECT_EQ(row("Konzert im Gemeindehaus von Brunsholt").value(1), QString("2026-02-27 19:30"));
+    // Times in the computer's local zone.
+    EXPECT_EQ(kurtaxe.mid(0, 4), QStringList({"BEREITS BEKANNT", "01.03.2026 09:15", "0", "1"}));
+    EXPECT_EQ(row("Konzert im Gemeindehaus von Brunsholt").value(1), QString("27.02.2026 20:30"));
     // A date the feed reader could not read is shown as stored, cut to 16 characters.
     EXPECT_EQ(row(QString::fromUtf8("Deicharbeiten beginnen im Frühjahr")).value(1),
               QString::fromUtf8("Frühjahr 2026, n"));
@@ -149,9 +164,66 @@ TEST_F(WindowLayout, table_has_six_columns_and_one_row_per_topic_newest_first) {
     EXPECT_EQ(kurtaxe.value(4), categories.join(", "));
 }
 
+TEST_F(WindowLayout, headline_column_takes_the_room_the_narrow_columns_leave) {
+    write_records({
+        make_record("Neue Fähre für Tessholm: Reederei nennt Starttermin und verspricht mehr Abfahrten im Sommer",
+                    "https://inselbote.example/faehre", "2026-12-14T09:15:00+00:00"),
+        make_record("Sturmflut-Warnung für Utersand und die Halligen", "https://wattenpost.example/sturmflut",
+                    "2026-12-13T18:05:00+00:00", "Wattenpost"),
+    });
+    open_window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTreeWidget& table = this->table();
+    const int headline = 5;
+    auto headline_shown = [&] {
+        const int left = table.header()->sectionViewportPosition(headline);
+        return std::min(table.viewport()->width(), left + table.columnWidth(headline)) - std::max(0, left);
+    };
+    auto headline_reaches_the_right_edge = [&] {
+        return table.header()->sectionViewportPosition(headline) + table.columnWidth(headline) ==
+               table.viewport()->width();
+    };
+
+    ASSERT_EQ(window->size(), QSize(1120, 720));
+    EXPECT_GE(headline_shown(), 250);
+    EXPECT_TRUE(headline_reaches_the_right_edge());
+    EXPECT_EQ(table.horizontalScrollBar()->maximum(), 0);
+    // Status, time and counts show whole; the categories may be cut (their
+    // whole text is the cell's tool tip, like the headline's).
+    for (int row = 0; row < table.topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = table.topLevelItem(row);
+        for (int column = 0; column < 4; ++column)
+            EXPECT_LT(table.fontMetrics().horizontalAdvance(item->text(column)), table.columnWidth(column) - 4)
+                << item->text(column).toStdString();
+        EXPECT_EQ(item->toolTip(4), item->text(4));
+        EXPECT_EQ(item->toolTip(headline), item->text(headline));
+    }
+
+    // A wider window widens the headline; a column the user drags wider
+    // takes its room from the headline.
+    const int at_first = table.columnWidth(headline);
+    window->resize(1600, 1000);
+    QTest::qWait(50);
+    EXPECT_GT(table.columnWidth(headline), at_first + 100);
+    EXPECT_TRUE(headline_reaches_the_right_edge());
+    const int before_drag = table.columnWidth(headline);
+    table.header()->resizeSection(4, table.columnWidth(4) + 60);
+    EXPECT_EQ(table.columnWidth(headline), before_drag - 60);
+    EXPECT_TRUE(headline_reaches_the_right_edge());
+
+    // The narrowest window keeps a readable headline and scrolls sideways.
+    window->resize(860, 580);
+    QTest::qWait(50);
+    EXPECT_GE(table.columnWidth(headline), MIN_HEADLINE_WIDTH);
+    EXPECT_GT(table.horizontalScrollBar()->maximum(), 0);
+}
+
 TEST_F(WindowLayout, extra_width_and_height_go_to_the_panes_by_their_weights) {
     open_window();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // Wherever the user has put the dividers.
+    const QList<int> wide_at_first = main_split().sizes();
+    main_split().setSizes({wide_at_first[0] - 200, wide_at_first[1] + 200});
     const QList<int> wide_before = main_split().sizes();
     const QList<int> tall_before = right_split().sizes();
 

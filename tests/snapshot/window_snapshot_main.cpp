@@ -1,6 +1,7 @@
 // Draws the window over a program folder with its first topic and first link
-// selected, into a PNG file, to look at the detail view's text styles.
-//   tessholm_window_snapshot <program folder> <output.png>
+// selected, into a PNG file, to look at the detail view's text styles. The
+// window has the given size, by default one tall enough for the whole detail text.
+//   tessholm_window_snapshot <program folder> <output.png> [WIDTHxHEIGHT]
 #include "alert_app.h"
 #include "alert_app_test_access.h"
 
@@ -15,8 +16,13 @@
 #include <iostream>
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "Aufruf: tessholm_window_snapshot <Programmordner> <Bild.png>\n";
+    QSize size(1120, 1000);
+    if (argc == 4) {
+        const QStringList parts = QString::fromLocal8Bit(argv[3]).split(QLatin1Char('x'));
+        if (parts.size() == 2) size = QSize(parts[0].toInt(), parts[1].toInt());
+    }
+    if ((argc != 3 && argc != 4) || size.isEmpty()) {
+        std::cerr << "Aufruf: tessholm_window_snapshot <Programmordner> <Bild.png> [BREITExHÖHE]\n";
         return 2;
     }
     QApplication application(argc, argv);
@@ -34,7 +40,7 @@ int main(int argc, char** argv) {
         link_list->setCurrentRow(0);
         link_list->setFocus();  // the active entry's dotted frame shows with the focus
     }
-    window->resize(1120, 1000);  // tall enough for the whole detail text
+    window->resize(size);
     QTest::qWait(100);
     const bool saved = window->grab().save(QString::fromLocal8Bit(argv[2]));
     delete window;

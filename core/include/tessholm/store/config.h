@@ -35,6 +35,8 @@ inline constexpr std::array<std::string_view, 6> UPDATE_KEYS = {
     UPDATE_TARGET_VERSION,    UPDATE_FIRST_SEEN,        UPDATE_DOWNLOAD_URL,
     UPDATE_LAST_ATTEMPT_DATE, UPDATE_LAST_SUCCESS_DATE, UPDATE_LAST_ERROR,
 };
+// The window's size, position, dividers and column widths; written by the window alone.
+inline constexpr std::string_view WINDOW_LAYOUT = "window_layout";
 
 // The lists of a configuration that load_config filled in (empty for any other value).
 std::vector<std::string> feed_urls(const Json& config);

@@ -1,0 +1,61 @@
+#include "topic_filter.h"
+
+#include "qt_text.h"
+
+#include <string_view>
+#include <unordered_map>
+
+namespace tessholm {
+namespace {
+
+// One form for comparing: composed characters (an umlaut typed and an umlaut
+// from a page that stored it as two code points meet) and no case.
+QString folded(const QString& text) { return text.normalized(QString::NormalizationForm_C).toCaseFolded(); }
+
+QString searchable_text(const TopicGroup& topic,
+                        const std::unordered_map<std::string_view, const ArticleRecord*>& by_id) {
+    QStringList parts{to_qstring(topic.label)};
+    for (const std::string& id : topic.article_ids) {
+        auto found = by_id.find(id);
+        if (found == by_id.end()) continue;
+        parts << to_qstring(found->second->title) << to_qstring(found->second->source);
+    }
+    for (const std::string& category : topic.categories) parts << to_qstring(category);
+    parts << to_qstring(topic.summary);
+    // A line break between the parts: no word runs from one into the next.
+    return folded(parts.join(QLatin1Char('\n')));
+}
+
+}  // namespace
+
+void TopicFilter::set_topics(const std::vector<TopicGroup>& groups, const std::vector<ArticleRecord>& records) {
+    std::unordered_map<std::string_view, const ArticleRecord*> by_id;
+    for (const ArticleRecord& record : records) by_id[record.record_id] = &record;
+    texts_.clear();
+    texts_.reserve(groups.size());
+    for (const TopicGroup& topic : groups) texts_.push_back(searchable_text(topic, by_id));
+    _match();
+}
+
+void TopicFilter::set_query(const QString& query) {
+    words_ = folded(query).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    _match();
+}
+
+void TopicFilter::_match() {
+    matches_.assign(texts_.size(), 0);
+    match_count_ = 0;
+    for (std::size_t position = 0; position < texts_.size(); ++position) {
+        bool all_found = true;
+        for (const QString& word : words_) {
+            if (!texts_[position].contains(word)) {
+                all_found = false;
+                break;
+            }
+        }
+        matches_[position] = all_found ? 1 : 0;
+        if (all_found) ++match_count_;
+    }
+}
+
+}  // namespace tessholm
