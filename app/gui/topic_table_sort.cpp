@@ -23,6 +23,7 @@ void TopicTableSort::_heading_clicked(int column) {
         order_ = Qt::DescendingOrder;
     } else {
         column_ = -1;
+        order_ = Qt::AscendingOrder;  // the grouping's order, not its reverse
     }
     _sort();
 }

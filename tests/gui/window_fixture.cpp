@@ -117,6 +117,11 @@ void WindowTest::wait_for_table() {
     ASSERT_TRUE(wait_until([this] { return !AlertAppTestAccess::table_load_pending(*app); }));
 }
 
+void WindowTest::activate_window() {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
 void WindowTest::wait_for_first_update_check() {
     QTest::qWait(FIRST_UPDATE_CHECK_DELAY_MS + 150);
     // Its button stays disabled while it runs.

@@ -86,6 +86,8 @@ protected:
     // store it loads in the background fills the table.
     AlertApp& open_window();
     void wait_for_table();
+    // Makes the open window the active one, as keyboard shortcuts need.
+    void activate_window();
     // Waits until the automatic update check (400 ms after opening) is handled.
     void wait_for_first_update_check();
 

@@ -1,0 +1,192 @@
+// Finding topics in the table: the search field filters as one types, the
+// column headings sort (numbers as numbers, times as times, texts in German
+// order) and a third click returns to the grouping's order; times show in
+// the computer's local zone.
+#include "tessholm/store/article_store.h"
+#include "tessholm/topics/topics.h"
+#include "topic_filter.h"
+#include "topic_view.h"
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace tessholm::test {
+namespace {
+
+TEST(NewestColumn, shows_readable_times_in_the_local_zone_and_other_texts_as_stored) {
+    const LocalTimeZone berlin(BERLIN_TIME_ZONE);
+    const std::pair<const char*, const char*> cases[] = {
+        {"2026-12-14T09:15:00+00:00", "14.12.2026 10:15"},
+        {"2026-07-01T08:15:00+00:00", "01.07.2026 10:15"},  // summer time
+        {"2026-03-01T08:15:00Z", "01.03.2026 09:15"},
+        {"2026-03-01T08:15:00", "01.03.2026 09:15"},  // no offset: UTC
+        {"2026-03-01T10:15:00+02:00", "01.03.2026 09:15"},
+        {"2026-12-31T23:30:00+00:00", "01.01.2027 00:30"},
+        {"2026-03-01", "2026-03-01"},
+        {"Frühjahr 2026, nach Absprache", "Frühjahr 2026, n"},
+        {"", "unbekannt"},
+    };
+    for (const auto& [stored, shown] : cases) EXPECT_EQ(newest_column_text(stored), QString::fromUtf8(shown)) << stored;
+}
+
+TEST(TopicFilter, folds_case_and_composes_umlauts_on_both_sides) {
+    TopicGroup topic;
+    topic.label = "Neue Fa\u0308hre für Tessholm";  // the umlaut as two code points, as some pages write it
+    TopicFilter filter;
+    filter.set_topics({topic}, {});
+    for (const char* query : {"fähre", "FÄHRE", "Fa\u0308hre", "FÜR tessh"}) {
+        filter.set_query(QString::fromUtf8(query));
+        EXPECT_EQ(filter.match_count(), 1u) << query;
+    }
+    filter.set_query("fahre");
+    EXPECT_EQ(filter.match_count(), 0u);
+}
+
+class WindowSearch : public WindowTest {
+protected:
+    QLineEdit& search_field() const { return *window->findChild<QLineEdit*>("search_field"); }
+    QString count_text() const { return window->findChild<QLabel*>("topic_count_label")->text(); }
+
+    // The headlines of the rows shown, from top to bottom.
+    QStringList shown_titles() const {
+        QStringList titles;
+        for (int row = 0; row < table().topLevelItemCount(); ++row)
+            if (!table().topLevelItem(row)->isHidden()) titles << table().topLevelItem(row)->text(5);
+        return titles;
+    }
+
+    // Types the text into the search field one key at a time, umlauts too.
+    void type_search(const QString& text) {
+        for (const QChar character : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+            QApplication::sendEvent(&search_field(), &press);
+        }
+    }
+
+    void click_heading(int column) {
+        QHeaderView* header = table().header();
+        const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+    }
+};
+
+TEST_F(WindowSearch, typing_filters_topics_by_headline_source_category_and_summary) {
+    std::vector<ArticleRecord> records = {
+        make_record("Neue Fähre für Tessholm startet im Frühjahr", "https://inselbote.example/faehre",
+                    "2026-03-01T08:15:00+00:00", "Inselbote"),
+        make_record("Konzert im Gemeindehaus von Brunsholt", "https://kurier.example/konzert",
+                    "2026-02-20T19:00:00+00:00", "Nordsee-Kurier"),
+        make_record("Sturmflut-Warnung für Utersand", "https://wattenpost.example/sturmflut",
+                    "2026-02-10T06:00:00+00:00", "Wattenpost"),
+    };
+    records[2].summary = "Die Deichschau beginnt am Montag.";
+    write_records(records);
+    AlertApp& alert = open_window();
+    const QString ferry = QString::fromUtf8("Neue Fähre für Tessholm startet im Frühjahr");
+    const QString concert = "Konzert im Gemeindehaus von Brunsholt";
+    const QString storm = QString::fromUtf8("Sturmflut-Warnung für Utersand");
+    ASSERT_EQ(shown_titles(), QStringList({ferry, concert, storm}));
+    EXPECT_EQ(count_text(), QString("3 von 3 Themen"));
+    const auto groups = build_topic_groups(load_records(folder.path()));
+    ASSERT_EQ(groups[0].categories, std::vector<std::string>{"Verkehr"}) << "a ferry is traffic";
+
+    struct Case {
+        const char* query;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"fähre", {ferry}},
+        {"FÄHRE", {ferry}},
+        {"Fäh", {ferry}},            // part of a word, as typed so far
+        {"kurier", {concert}},       // the source
+        {"verkehr", {ferry}},        // the category
+        {"deichschau", {storm}},     // the summary
+        {"für  tessholm", {ferry}},  // every word
+        {"tessholm konzert", {}},    // in no topic together
+        {"für", {ferry, storm}},
+        {"   ", {ferry, concert, storm}},
+        {"", {ferry, concert, storm}},
+    };
+    for (const Case& c : cases) {
+        search_field().clear();
+        type_search(QString::fromUtf8(c.query));
+        EXPECT_EQ(shown_titles(), c.shown) << c.query;
+        EXPECT_EQ(count_text(), QString("%1 von 3 Themen").arg(c.shown.size())) << c.query;
+    }
+
+    // A refilled table keeps the search.
+    type_search("kurier");
+    AlertAppTestAccess::reload_table(alert);
+    wait_for_table();
+    EXPECT_EQ(shown_titles(), QStringList({concert}));
+    EXPECT_EQ(count_text(), QString("1 von 3 Themen"));
+}
+
+// Topics whose order by each column differs from their order as text.
+TableContent sorting_table() {
+    auto topic = [](const char* label, std::size_t articles, const char* newest) {
+        TopicGroup group;
+        group.label = label;
+        for (std::size_t index = 0; index < articles; ++index) group.article_ids.push_back(std::to_string(index));
+        group.newest_published = newest;
+        return group;
+    };
+    return {{},
+            {
+                topic("Zander im Watt", 2, "2026-03-01T08:15:00+00:00"),
+                topic("apfelernte auf Utersand", 10, "2026-02-28T23:30:00+00:00"),
+                topic("Ähre und Halm", 9, "2026-03-01T09:00:00+02:00"),
+                topic("Deich", 1, ""),
+            }};
+}
+
+TEST_F(WindowSearch, headings_sort_by_value_and_a_third_click_restores_the_grouping_order) {
+    const LocalTimeZone berlin(BERLIN_TIME_ZONE);
+    AlertApp& alert = open_window();
+    AlertAppTestAccess::fill_table(alert, sorting_table());
+    const QString zander = "Zander im Watt", apfel = "apfelernte auf Utersand",
+                  aehre = QString::fromUtf8("Ähre und Halm"), deich = "Deich";
+    const QStringList grouped = {zander, apfel, aehre, deich};
+    ASSERT_EQ(shown_titles(), grouped);
+
+    struct Case {
+        int column;
+        QStringList ascending;
+        QStringList descending;
+    };
+    const Case cases[] = {
+        {1, {deich, apfel, aehre, zander}, {zander, aehre, apfel, deich}},  // times, unknown first
+        {3, {deich, zander, aehre, apfel}, {apfel, aehre, zander, deich}},  // numbers
+        {5, {aehre, apfel, deich, zander}, {zander, deich, apfel, aehre}},  // German order, no case
+        {2, grouped, grouped},                                              // equal values keep their order
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        click_heading(c.column);
+        EXPECT_EQ(shown_titles(), c.ascending);
+        click_heading(c.column);
+        EXPECT_EQ(shown_titles(), c.descending);
+        click_heading(c.column);
+        EXPECT_EQ(shown_titles(), grouped);
+    }
+
+    // The sort stays when the table is refilled, and the selection when it sorts.
+    click_heading(3);
+    AlertAppTestAccess::fill_table(alert, sorting_table());
+    EXPECT_EQ(shown_titles(), QStringList({deich, zander, aehre, apfel}));
+    table().setCurrentItem(table().topLevelItem(1));
+    click_heading(3);
+    ASSERT_EQ(table().selectedItems().size(), 1);
+    EXPECT_EQ(table().selectedItems()[0]->text(5), zander);
+}
+
+}  // namespace
+}  // namespace tessholm::test
