@@ -169,7 +169,8 @@ QSplitter* AlertApp::_build_panes() {
     new SplitterWeights(main_split, 3, 5);
     // At the first size the table shows a readable headline beside its
     // narrow columns, and the detail view takes the rest of the width.
-    const int topic_pane = table_width_for_headline(*table, INITIAL_HEADLINE_WIDTH) + 2 * GROUP_MARGIN + 4;
+    const int group_frame = 4;  // the topic group's frame lines and the room they leave
+    const int topic_pane = table_width_for_headline(*table, INITIAL_HEADLINE_WIDTH) + 2 * GROUP_MARGIN + group_frame;
     const int both_panes = window->width() - 2 * OUTER_MARGIN - main_split->handleWidth();
     main_split->setSizes({topic_pane, std::max(1, both_panes - topic_pane)});
     return main_split;
