@@ -1,6 +1,5 @@
 #include "topic_row.h"
 
-#include "qt_text.h"
 #include "topic_view.h"
 
 #include <QCollator>
