@@ -7,6 +7,7 @@
 #include "qt_text.h"
 #include "tessholm/reports/reports.h"
 #include "tessholm/store/article_store.h"
+#include "topic_filter.h"
 #include "topic_row.h"
 #include "topic_search.h"
 #include "topic_table_sort.h"
@@ -31,6 +32,7 @@ TableContent AlertApp::_read_table_content(const fs::path& root, const RecordIdS
     TableContent content;
     content.records = load_records(root);
     content.groups = build_topic_groups(content.records, new_ids);
+    content.search_texts = searchable_texts(content.groups, content.records);
     return content;
 }
 
@@ -64,7 +66,9 @@ void AlertApp::_fill_table(TableContent content) {
     table->addTopLevelItems(rows);
     // The user's sort and search stay as they were.
     topic_sort->reapply();
-    topic_search->set_topics(groups, records);
+    // Content made without its search texts (by a test, say) gets them here.
+    if (content.search_texts.size() != groups.size()) content.search_texts = searchable_texts(groups, records);
+    topic_search->set_texts(std::move(content.search_texts));
 }
 
 void AlertApp::_show_selected() {

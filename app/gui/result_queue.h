@@ -7,6 +7,8 @@
 #include "tessholm/topics/topics.h"
 #include "tessholm/update/update_policy.h"
 
+#include <QString>
+
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -25,6 +27,9 @@ enum class ResultKind { success, error, update, table };
 struct TableContent {
     std::vector<ArticleRecord> records;
     std::vector<TopicGroup> groups;
+    // The search field's text of each topic (searchable_texts); content
+    // given without it (by a test, say) gets it on the window thread.
+    std::vector<QString> search_texts = {};
 };
 
 // A completed fetch run: its FetchResult, and the store as the run saved it,

@@ -4,6 +4,7 @@
 
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace tessholm {
 namespace {
@@ -28,12 +29,18 @@ QString searchable_text(const TopicGroup& topic,
 
 }  // namespace
 
-void TopicFilter::set_topics(const std::vector<TopicGroup>& groups, const std::vector<ArticleRecord>& records) {
+std::vector<QString> searchable_texts(const std::vector<TopicGroup>& groups,
+                                      const std::vector<ArticleRecord>& records) {
     std::unordered_map<std::string_view, const ArticleRecord*> by_id;
     for (const ArticleRecord& record : records) by_id[record.record_id] = &record;
-    texts_.clear();
-    texts_.reserve(groups.size());
-    for (const TopicGroup& topic : groups) texts_.push_back(searchable_text(topic, by_id));
+    std::vector<QString> texts;
+    texts.reserve(groups.size());
+    for (const TopicGroup& topic : groups) texts.push_back(searchable_text(topic, by_id));
+    return texts;
+}
+
+void TopicFilter::set_texts(std::vector<QString> texts) {
+    texts_ = std::move(texts);
     _match();
 }
 

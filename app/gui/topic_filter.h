@@ -15,11 +15,15 @@
 
 namespace tessholm {
 
+// The searchable text of each topic, in the order of groups; records give
+// the topics' articles' headlines and sources. Made where the store is
+// loaded and grouped, off the window thread.
+std::vector<QString> searchable_texts(const std::vector<TopicGroup>& groups, const std::vector<ArticleRecord>& records);
+
 class TopicFilter {
 public:
-    // The topics in the window's order; records give their articles'
-    // headlines and sources. Keeps the query.
-    void set_topics(const std::vector<TopicGroup>& groups, const std::vector<ArticleRecord>& records);
+    // The searchable texts of the topics, in the window's order. Keeps the query.
+    void set_texts(std::vector<QString> texts);
     // An empty query, or one of blanks only, matches every topic.
     void set_query(const QString& query);
 

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
+#include <utility>
+
 namespace tessholm {
 
 TopicSearch::TopicSearch(QLineEdit* field, QLabel* count_label, QTreeWidget* table)
@@ -17,8 +19,8 @@ TopicSearch::TopicSearch(QLineEdit* field, QLabel* count_label, QTreeWidget* tab
     _show_matches();
 }
 
-void TopicSearch::set_topics(const std::vector<TopicGroup>& groups, const std::vector<ArticleRecord>& records) {
-    filter_.set_topics(groups, records);
+void TopicSearch::set_texts(std::vector<QString> texts) {
+    filter_.set_texts(std::move(texts));
     _show_matches();
 }
 

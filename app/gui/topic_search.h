@@ -2,10 +2,11 @@
 // topic does not match are hidden, and a label counts "{n} von {m} Themen".
 #pragma once
 
-#include "tessholm/records.h"
 #include "topic_filter.h"
 
 #include <QObject>
+
+#include <QString>
 
 #include <vector>
 
@@ -22,8 +23,9 @@ public:
     // The table's rows are TopicRows.
     TopicSearch(QLineEdit* field, QLabel* count_label, QTreeWidget* table);
 
-    // After the table was refilled with one row per topic of groups.
-    void set_topics(const std::vector<TopicGroup>& groups, const std::vector<ArticleRecord>& records);
+    // After the table was refilled: the searchable texts of its topics, one
+    // per row id.
+    void set_texts(std::vector<QString> texts);
 
 private:
     void _show_matches();

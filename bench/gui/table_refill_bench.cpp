@@ -13,6 +13,7 @@
 #include "tessholm/store/config.h"
 #include "tessholm/topics/topics.h"
 #include "tessholm/update/update_policy.h"
+#include "topic_filter.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -87,14 +88,17 @@ std::vector<tessholm::ArticleRecord> records_for(benchmark::State& state) {
 void BM_FillTopicTableAfterRun(benchmark::State& state) {
     const auto records = records_for(state);
     const auto groups = tessholm::build_topic_groups(records);
+    const auto search_texts = tessholm::searchable_texts(groups, records);
     BenchWindow bench(records);
     wait_for_table(*bench.alert);
     for (auto _ : state) {
         state.PauseTiming();
         auto records_copy = records;  // the worker's loaded store, moved in with the message
         auto groups_copy = groups;
+        auto search_texts_copy = search_texts;
         state.ResumeTiming();
-        tessholm::AlertAppTestAccess::fill_table(*bench.alert, {std::move(records_copy), std::move(groups_copy)});
+        tessholm::AlertAppTestAccess::fill_table(
+            *bench.alert, {std::move(records_copy), std::move(groups_copy), std::move(search_texts_copy)});
     }
     state.counters["rows"] = static_cast<double>(bench.table_rows());
 }

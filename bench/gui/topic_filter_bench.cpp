@@ -2,7 +2,9 @@
 // news (one article each, so that every record is a topic):
 // - BM_FilterTopicsPerKeystroke: the filter alone, one keystroke = one query;
 // - BM_SearchFieldKeystroke: one key typed into the real window's search
-//   field (Qt's offscreen platform), up to the laid-out and painted table.
+//   field (Qt's offscreen platform), up to the laid-out and painted table;
+// - BM_PrepareTopicsForSearch: what the worker that loads and groups the store
+//   adds for the search.
 // Both type "fähre tessholm" letter by letter and then delete it again, so
 // that the queries narrow and widen the list as a user's do.
 #include "alert_app.h"
@@ -60,7 +62,7 @@ std::vector<QString> typed_queries() {
 void BM_FilterTopicsPerKeystroke(benchmark::State& state) {
     const tessholm::TableContent content = generated_topics();
     tessholm::TopicFilter filter;
-    filter.set_topics(content.groups, content.records);
+    filter.set_texts(tessholm::searchable_texts(content.groups, content.records));
     const std::vector<QString> queries = typed_queries();
     std::size_t keystroke = 0;
     std::size_t matches = 0;
@@ -72,6 +74,16 @@ void BM_FilterTopicsPerKeystroke(benchmark::State& state) {
     state.counters["topics"] = static_cast<double>(filter.topic_count());
 }
 BENCHMARK(BM_FilterTopicsPerKeystroke)->Unit(benchmark::kMillisecond);
+
+// What the worker that loads and groups the store adds for the search: the
+// searchable texts of all topics.
+void BM_PrepareTopicsForSearch(benchmark::State& state) {
+    const tessholm::TableContent content = generated_topics();
+    std::size_t count = 0;
+    for (auto _ : state) count += tessholm::searchable_texts(content.groups, content.records).size();
+    benchmark::DoNotOptimize(count);
+}
+BENCHMARK(BM_PrepareTopicsForSearch)->Unit(benchmark::kMillisecond);
 
 // One key event as the keyboard delivers it: a letter, or Backspace.
 void send_key(QLineEdit& field, const QString& before, const QString& after) {

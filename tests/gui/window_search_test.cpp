@@ -40,7 +40,7 @@ TEST(TopicFilter, folds_case_and_composes_umlauts_on_both_sides) {
     TopicGroup topic;
     topic.label = "Neue Fa\u0308hre für Tessholm";  // the umlaut as two code points, as some pages write it
     TopicFilter filter;
-    filter.set_topics({topic}, {});
+    filter.set_texts(searchable_texts({topic}, {}));
     for (const char* query : {"fähre", "FÄHRE", "Fa\u0308hre", "FÜR tessh"}) {
         filter.set_query(QString::fromUtf8(query));
         EXPECT_EQ(filter.match_count(), 1u) << query;
