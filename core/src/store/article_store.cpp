@@ -108,7 +108,7 @@ ArticleRecord take_record(Json& object) {
         }
     }
     // Stored categories are not trusted: they follow the current category table.
-    record.categories = classify_categories(record.title + " " + record.summary);
+    record.categories = loaded_categories(record);
     return record;
 }
 
@@ -170,6 +170,10 @@ private:
 }  // namespace
 
 fs::path store_path(const fs::path& root) { return root / "data" / "articles.json"; }
+
+std::vector<std::string> loaded_categories(const ArticleRecord& record) {
+    return classify_categories(record.title + " " + record.summary);
+}
 
 Json record_to_json(const ArticleRecord& record) {
     Json object = Json::object();

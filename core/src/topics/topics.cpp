@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 #include "tessholm/text/text.h"
 #include "tessholm/topics/detail.h"
@@ -83,6 +84,22 @@ std::vector<TopicGroup> build_topic_groups(const std::vector<ArticleRecord>& rec
     std::vector<TopicGroup> topics;
     for (const auto& members : connected_groups(newest_first(records))) topics.push_back(make_topic(members, new_ids));
     return topics;
+}
+
+void renew_topic_categories(std::vector<TopicGroup>& topics, const std::vector<ArticleRecord>& records,
+                            const RecordIdSet& changed_ids) {
+    if (changed_ids.empty()) return;
+    std::unordered_map<std::string_view, const ArticleRecord*> by_id;
+    for (const auto& record : records) by_id.insert_or_assign(record.record_id, &record);
+    for (auto& topic : topics) {
+        const auto& ids = topic.article_ids;
+        if (std::none_of(ids.begin(), ids.end(), [&](const std::string& id) { return changed_ids.contains(id); }))
+            continue;
+        std::vector<const ArticleRecord*> members;
+        for (const auto& id : ids)
+            if (auto found = by_id.find(id); found != by_id.end()) members.push_back(found->second);
+        topic.categories = member_categories(members);
+    }
 }
 
 std::vector<TopicGroup> _sorted_topics(const std::vector<TopicGroup>& topics) {

@@ -2,6 +2,8 @@
 // merges the results into the store, saves it and rewrites both reports.
 #pragma once
 
+#include "tessholm/records.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -20,6 +22,15 @@ struct FetchResult {
     std::vector<std::string> new_record_ids;  // sorted ascending
 };
 
+// A fetch run's result with the store as a load right after the run gives it
+// and its topics as build_topic_groups makes them with the run's new ids:
+// what the window shows after a run, without loading and grouping again.
+struct FetchRunOutcome {
+    FetchResult result;
+    std::vector<ArticleRecord> records;
+    std::vector<TopicGroup> topics;
+};
+
 // One fetch run over the program folder root. Feed failures are collected in
 // feed_errors; a store or report that cannot be written throws FileError
 // (the store as saved before stays). Fetch runs of several processes on the
@@ -27,5 +38,10 @@ struct FetchResult {
 // the end of the reports. resource_root holds assets/ with the logo.
 FetchResult process_feeds(const std::filesystem::path& root, const std::vector<std::string>& feed_urls,
                           const std::vector<std::string>& keywords, const std::filesystem::path& resource_root = {});
+
+// The same run, handing over the store and its topics as well.
+FetchRunOutcome process_feeds_with_topics(const std::filesystem::path& root, const std::vector<std::string>& feed_urls,
+                                          const std::vector<std::string>& keywords,
+                                          const std::filesystem::path& resource_root = {});
 
 }  // namespace tessholm

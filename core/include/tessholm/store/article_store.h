@@ -7,6 +7,7 @@
 #include "tessholm/records.h"
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace tessholm {
@@ -16,6 +17,10 @@ std::filesystem::path store_path(const std::filesystem::path& root);
 // The usable records of root/data/articles.json in file order, categories
 // recomputed from title and summary.
 std::vector<ArticleRecord> load_records(const std::filesystem::path& root);
+
+// The categories a record has once loaded from the store: those of its title
+// and summary under the current category table, whatever was stored.
+std::vector<std::string> loaded_categories(const ArticleRecord& record);
 
 // Writes all records as root/data/articles.json; an existing file that could
 // not be used is first kept aside. Throws FileError.
