@@ -8,10 +8,11 @@
 //   all holders of a long token are joined at once;
 // - three shared tokens do the same: all holders of a triple of short
 //   tokens are joined at once;
-// - with exactly two shared short tokens the ratio tests decide, and they
-//   only get harder to pass as a set grows: among the holders of a pair of
-//   short tokens, any two that pass are both passed by the smallest holder,
-//   so testing the smallest holder against each other one is enough.
+// - with exactly two shared short tokens the ratio tests decide; they only
+//   get harder to pass as a set grows, and easier as more tokens are
+//   shared. So among the holders of a pair of short tokens, the smallest
+//   holder passes with every holder that passes with any other one:
+//   testing the smallest holder against each other one is enough.
 // The cost grows with the pairs and triples of each title's short tokens.
 // A title with very many short tokens would have too many of them; such a
 // class is instead tested against every class that shares a short token.
