@@ -12,7 +12,13 @@
 namespace tessholm {
 
 int run_cli(const std::filesystem::path& root, const std::filesystem::path& resource_root) {
-    Json config = load_config(root);
+    ConfigReading reading = read_config(root);
+    // An unusable file is neither guessed around nor replaced.
+    if (!reading.problem.empty()) {
+        print_output(unusable_config_message(reading.problem) + "\n");
+        return 2;
+    }
+    const Json& config = reading.config;
 
     // Only the stored state decides here; headless mode never goes online.
     UpdateState state = known_update_state(config, APP_VERSION);
@@ -33,6 +39,7 @@ int run_cli(const std::filesystem::path& root, const std::filesystem::path& reso
                           "; insgesamt: " + std::to_string(result.total_count) + "\n" +
                           "Bericht: " + result.report_path + "\n";
     for (const auto& error : result.feed_errors) summary += "Feed-Fehler: " + error + "\n";
+    if (!result.store_notice.empty()) summary += result.store_notice + "\n";
     print_output(summary);
     return 0;
 }

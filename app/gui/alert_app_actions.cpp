@@ -38,18 +38,23 @@ std::vector<std::string> AlertApp::_feed_urls() const {
 
 bool AlertApp::_save_current_config() {
     const std::vector<std::string> urls = _feed_urls();
+    std::filesystem::path kept;
     try {
         // Read afresh under the lock so that the update keys the update check
-        // may have written meanwhile are kept.
+        // may have written meanwhile are kept. Of an unusable file only what
+        // could be read is kept; the file itself is kept aside.
         std::lock_guard lock(config_lock());
         Json fresh = load_config(options_.root);
         config::set_feed_urls(fresh, urls);
-        save_config(options_.root, fresh);
+        kept = save_config(options_.root, fresh);
         config = std::move(fresh);
     } catch (const std::exception&) {
         return false;  // not written: nothing changes, nothing starts
     }
-    _set_status(QStringLiteral("Konfiguration gespeichert."));
+    if (kept.empty()) _set_status(QStringLiteral("Konfiguration gespeichert."));
+    else
+        _set_status(QStringLiteral("Konfiguration gespeichert; die alte Datei liegt als %1 bereit.")
+                        .arg(path_to_qstring(kept.filename())));
     return true;
 }
 
@@ -142,9 +147,11 @@ void AlertApp::_handle_fetch_success(FetchOutcome& outcome) {
     fetch_running = false;
     fetch_button->setEnabled(true);
     current_new_ids = RecordIdSet(result.new_record_ids.begin(), result.new_record_ids.end());
-    _set_status(QStringLiteral("Fertig: %1 neue Artikel, %2 insgesamt, Themen gruppiert.")
-                    .arg(result.new_count)
-                    .arg(result.total_count));
+    QString status = QStringLiteral("Fertig: %1 neue Artikel, %2 insgesamt, Themen gruppiert.")
+                         .arg(result.new_count)
+                         .arg(result.total_count);
+    if (!result.store_notice.empty()) status += QStringLiteral(" ") + to_qstring(result.store_notice);
+    _set_status(status);
     // The store as the run saved it, grouped with the run's new ids by the
     // worker; a reload of the store still under way would show an older one.
     table_load_pending = false;

@@ -75,7 +75,7 @@ FetchResult process_feeds(const fs::path& root, const std::vector<std::string>& 
     FileReplacement replacement;
     const ReportPaths reports =
         stage_reports(replacement, root, records, result.feed_errors, newly_seen_ids, resources);
-    stage_records(replacement, root, records);
+    if (auto damage = stage_records(replacement, root, records)) result.store_notice = damaged_store_notice(*damage);
     replacement.commit();
     result.report_path = path_to_utf8(reports.html);
     result.text_report_path = path_to_utf8(reports.text);

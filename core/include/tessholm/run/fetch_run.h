@@ -18,6 +18,9 @@ struct FetchResult {
     std::string report_path;
     std::string text_report_path;
     std::vector<std::string> new_record_ids;  // sorted ascending
+    // Set when the store as read was damaged: says where the old file was kept
+    // (damaged_store_notice); empty otherwise.
+    std::string store_notice;
 };
 
 // One fetch run over the program folder root. Feed failures are collected in
