@@ -305,8 +305,9 @@ TEST_F(WebFetcherTest, BoundsEveryWaitButNotTheWholeExchange) {
     // The pieces end in the middle of header lines: bytes count as data even
     // before they make up a whole line.
     HttpResponse trickle = HttpResponse::ok("Langsam, aber stetig.");
-    // Each pause stays well under the limit, so a busy machine cannot tip it over.
-    trickle.pauses = {{20, std::chrono::milliseconds(1200)}, {40, std::chrono::milliseconds(1200)}};
+    // Each pause stays far under the limit (a busy machine, or Wine, stretches
+    // them), while together they last well beyond it.
+    for (std::size_t at = 10; at <= 40; at += 10) trickle.pauses.push_back({at, std::chrono::milliseconds(800)});
     server.route("/trickle", trickle);
 
     const int limit_seconds = 2;

@@ -25,7 +25,8 @@ namespace tessholm::test {
 namespace {
 
 constexpr std::size_t MAX_REQUEST_HEAD_BYTES = 64 * 1024;
-// A client that neither sends nor closes is given up after this long.
+// A client that neither sends nor closes, or stops reading without closing,
+// is given up after this long (so that no worker blocks for good).
 constexpr int CLIENT_SILENCE_LIMIT_SECONDS = 30;
 // After the response, the server waits this long for the client to close first.
 constexpr int CLOSING_GRACE_MS = 1000;
@@ -484,7 +485,7 @@ void LoopbackHttpServer::accept_loop() {
                 return;
             }
         }
-        set_receive_timeout(client, CLIENT_SILENCE_LIMIT_SECONDS);
+        set_send_and_receive_timeout(client, CLIENT_SILENCE_LIMIT_SECONDS);
 
         std::lock_guard lock(mutex_);
         reap_finished_workers();
