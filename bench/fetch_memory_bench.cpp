@@ -2,12 +2,20 @@
 // send the largest things our limits let through; the counter peak_MiB is the
 // figure (on Linux; a run must stay under 256 MiB). The fast cases are also a
 // test (tests/app/fetch_memory_test.cpp); these take a few seconds each.
+//
+// Linux counts the peak of the starting process into the child's figure, so
+// run one case per process (--benchmark_filter=BM_...): starter_peak_MiB shows
+// what the figure cannot go below.
 #include "loopback_http_server.h"
 #include "program_runner.h"
 #include "temp_folder.h"
 #include "tessholm/json/json.h"
 
 #include <benchmark/benchmark.h>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include <functional>
 #include <string>
@@ -36,6 +44,17 @@ std::string item(const std::string& title, const std::string& link, const std::s
 
 const std::string PROSE = "Die Fähre nach Tessholm fährt wieder. Der Hafen wird erweitert und die Nordsee ist ruhig. ";
 
+// The peak memory of this process so far (Linux).
+double own_peak_mib() {
+#ifdef _WIN32
+    return 0;
+#else
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024;  // counted in KiB
+#endif
+}
+
 // One run over the feed the server gives at /feed.xml; its pages come from the same server.
 void run_against(benchmark::State& state, const std::function<std::string(const LoopbackHttpServer&)>& feed,
                  const std::function<void(LoopbackHttpServer&)>& pages = {}) {
@@ -48,6 +67,7 @@ void run_against(benchmark::State& state, const std::function<std::string(const 
         tessholm::Json config = tessholm::Json::object();
         config["feed_urls"] = {server.url("/feed.xml")};
         tessholm::test::write_file(folder / "config.json", tessholm::serialize_json(config));
+        state.counters["starter_peak_MiB"] = own_peak_mib();
         const auto output = tessholm::test::run_program(executable, {"--fetch"}, 600);
         if (output.exit_status != 0) state.SkipWithError(("run failed: " + output.error_output).c_str());
         if (!output.peak_memory_bytes) state.SkipWithError("no peak memory on this system");
