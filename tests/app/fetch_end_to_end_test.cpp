@@ -7,12 +7,15 @@
 #include "tessholm/net/web_address.h"
 #include "tessholm/store/article_store.h"
 #include "tessholm/store/config.h"
+#include "tessholm/store/folder_lock.h"
 #include "tessholm/text/text.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace tessholm;
@@ -371,4 +374,23 @@ TEST_F(EndToEnd, AnUnusableConfigurationEndsWithStatusTwoAndStaysUnchanged) {
         EXPECT_FALSE(fs::exists(folder / "report.html"));
     }
     EXPECT_EQ(server.request_count(), 0u);
+}
+
+TEST_F(EndToEnd, ARunThatFindsTheFolderTakenSaysAtOnceThatItWaits) {
+    write_file(folder / "config.json", config_with_feeds({server.url("/feeds/hallig.rdf")}));
+    // Another run holds the folder until the program says that it waits: a
+    // program that only said so later (or never) would wait out the test's limit.
+    std::mutex mutex;
+    auto other_run = std::make_unique<FolderLock>(folder_lock_path(folder.path()));
+    auto output = run_program(executable, {"--fetch"}, 30, [&](const std::string& standard_output) {
+        std::lock_guard lock(mutex);
+        if (standard_output.find("Ein anderer Abruf läuft gerade; warte …\n") != std::string::npos) other_run.reset();
+    });
+
+    ASSERT_EQ(output.exit_status, 0) << output.error_output;
+    EXPECT_EQ(other_run, nullptr);
+    auto lines = lines_of(output.standard_output);
+    ASSERT_EQ(lines.size(), 3u) << output.standard_output;
+    EXPECT_EQ(lines[0], "Ein anderer Abruf läuft gerade; warte …");
+    EXPECT_EQ(lines[1], "Neue Artikel: 2; insgesamt: 2");
 }

@@ -57,6 +57,11 @@ private:
     std::vector<Staged> staged_;
 };
 
+// Removes the temporary files that an interrupted write of the file at path
+// left beside it ("<name>.tmp-<digits>-<digits>", as written above) and
+// nothing else. Only for a file that no other writer may be writing meanwhile.
+void remove_leftover_temporaries(const std::filesystem::path& path);
+
 // Text written with "\n" in the platform's line ends (CR LF on Windows).
 std::string to_platform_line_ends(std::string_view text);
 
