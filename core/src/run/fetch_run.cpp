@@ -22,11 +22,22 @@ namespace {
 // analysed again when its link comes back.
 bool needs_reprocessing(const ArticleRecord& record) { return trim_white_space(record.summary) == "Google News"; }
 
+// The files a run writes; a run killed while writing them leaves temporary
+// files beside them, which only runs (holding the lock) ever write.
+void remove_leftovers_of_killed_runs(const fs::path& root) {
+    for (const fs::path& file :
+         {root / HTML_REPORT_FILE_NAME, root / TEXT_REPORT_FILE_NAME, root / REPORT_LOGO_PATH, store_path(root)}) {
+        remove_leftover_temporaries(file);
+    }
+}
+
 }  // namespace
 
 FetchRunOutcome process_feeds_with_topics(const fs::path& root, const std::vector<std::string>& feed_urls,
-                                          const std::vector<std::string>& keywords, const fs::path& resource_root) {
-    FolderLock lock(root / "data" / "articles.lock");
+                                          const std::vector<std::string>& keywords, const fs::path& resource_root,
+                                          const FolderLockWait& lock_wait) {
+    FolderLock lock(folder_lock_path(root), lock_wait);
+    remove_leftovers_of_killed_runs(root);
     std::vector<ArticleRecord> records = load_records(root);
 
     std::unordered_set<std::string> existing_ids, known_ids, handled_ids;
@@ -77,7 +88,7 @@ FetchRunOutcome process_feeds_with_topics(const fs::path& root, const std::vecto
     FileReplacement replacement;
     std::vector<TopicGroup> topics = build_topic_groups(records, newly_seen_ids);
     const ReportPaths reports = stage_reports(replacement, root, records, topics, result.feed_errors, resources);
-    stage_records(replacement, root, records);
+    if (auto damage = stage_records(replacement, root, records)) result.store_notice = damaged_store_notice(*damage);
     replacement.commit();
     result.report_path = path_to_utf8(reports.html);
     result.text_report_path = path_to_utf8(reports.text);
@@ -99,8 +110,9 @@ FetchRunOutcome process_feeds_with_topics(const fs::path& root, const std::vecto
 }
 
 FetchResult process_feeds(const fs::path& root, const std::vector<std::string>& feed_urls,
-                          const std::vector<std::string>& keywords, const fs::path& resource_root) {
-    return process_feeds_with_topics(root, feed_urls, keywords, resource_root).result;
+                          const std::vector<std::string>& keywords, const fs::path& resource_root,
+                          const FolderLockWait& lock_wait) {
+    return process_feeds_with_topics(root, feed_urls, keywords, resource_root, lock_wait).result;
 }
 
 }  // namespace tessholm
