@@ -18,7 +18,6 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <system_error>
 
 namespace tessholm {
 namespace fs = std::filesystem;
@@ -140,18 +139,12 @@ bool WindowLayoutMemory::eventFilter(QObject* watched, QEvent* event) {
 
 void save_window_layout(const fs::path& root, const Json& layout) {
     std::lock_guard lock(config_lock());
-    const fs::path path = config_path(root);
-    std::error_code error;
-    const bool present = fs::exists(path, error);
-    if (error) return;
-    Json config;
-    if (present) {
-        std::optional<Json> stored = read_json_file(path);
-        if (!stored || !stored->is_object()) return;  // a damaged file stays as the user left it
-        config = std::move(*stored);
-    } else {
-        config = load_config(root);
-    }
+    // An unusable file stays as the user left it until the user saves.
+    const ConfigReading reading = read_config(root);
+    if (!reading.problem.empty()) return;
+    // Every other key as the file has it; a missing file gets the defaults.
+    std::optional<Json> stored = read_json_file(config_path(root));
+    Json config = stored ? std::move(*stored) : reading.config;
     config[config::WINDOW_LAYOUT] = layout;
     save_config(root, config);
 }

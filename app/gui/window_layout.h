@@ -51,8 +51,8 @@ private:
 
 // Sets "window_layout" in root's config.json under the configuration lock,
 // keeping every other key and value as the file holds them. A missing file is
-// written with the configuration's defaults; a file that cannot be read as an
-// object is left alone. Throws FileError when the file cannot be written.
+// written with the configuration's defaults; an unusable one (read_config) is
+// left alone. Throws FileError when the file cannot be written.
 void save_window_layout(const std::filesystem::path& root, const Json& layout);
 
 }  // namespace tessholm

@@ -167,11 +167,18 @@ TEST_F(WindowLayoutMemory, closing_writes_defaults_to_a_missing_file_and_leaves_
     EXPECT_EQ(config::keywords(written), DEFAULT_KEYWORDS);
     EXPECT_TRUE(written.contains(config::WINDOW_LAYOUT));
 
-    open_shown();
-    wait_for_first_update_check();
-    write_config("{\"feed_urls\": [\"https://eins.example/feed.xml\"");  // cut off
-    close_window();
-    EXPECT_EQ(config_text(), "{\"feed_urls\": [\"https://eins.example/feed.xml\"");
+    for (const char* unusable : {"{\"feed_urls\": [\"https://eins.example/feed.xml\"",  // cut off
+                                 "{\"feed_urls\": \"https://eins.example/feed.xml\"}"}) {
+        open_shown();
+        wait_for_first_update_check();
+        write_config(unusable);
+        close_window();
+        EXPECT_EQ(config_text(), unusable);
+        int config_files = 0;  // no copy kept aside either
+        for (const auto& entry : fs::directory_iterator(folder.path()))
+            if (entry.path().filename().string().starts_with("config")) ++config_files;
+        EXPECT_EQ(config_files, 1);
+    }
 }
 
 TEST_F(WindowLayoutMemory, a_maximised_window_opens_maximised_over_its_normal_size) {
