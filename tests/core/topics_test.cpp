@@ -145,6 +145,38 @@ TEST(TopicLabel, CutsAtTheEarliestQualifyingSeparator) {
     for (const auto& c : cases) EXPECT_EQ(detail::_topic_label(article("a", c.title, "")), c.label) << c.title;
 }
 
+TEST(TitleWithoutSource, RemovesOnlyTheRecordsOwnSourceAfterASeparator) {
+    struct Case {
+        const char* title;
+        const char* source;
+        const char* rest;
+    };
+    const Case cases[] = {
+        {"Fähre fällt aus - Inselbote", "Inselbote", "Fähre fällt aus"},
+        {"Fähre fällt aus – Inselbote", "Inselbote", "Fähre fällt aus"},
+        {"Fähre fällt aus — Inselbote", "Inselbote", "Fähre fällt aus"},
+        {"Fähre fällt aus | Inselbote", "Inselbote", "Fähre fällt aus"},
+        // Case and white space around either side do not matter, in any script.
+        {"Fähre fällt aus\t-\u00a0INSELBOTE  ", "  inselbote ", "Fähre fällt aus"},
+        {"Ärger um die Kurtaxe - ÖSTLICHER BOTE", "Östlicher Bote", "Ärger um die Kurtaxe"},
+        // A source that holds a dash or a separator of its own.
+        {"Fähre fällt aus - Nordwest-Zeitung", "Nordwest-Zeitung", "Fähre fällt aus"},
+        {"Fähre fällt aus - NDR - Niedersachsen", "NDR - Niedersachsen", "Fähre fällt aus"},
+        {"Streit - Fähre fällt aus - Inselbote", "Inselbote", "Streit - Fähre fällt aus"},
+        // No separator, or the source is not all of the ending: the whole title.
+        {"Fähre fällt aus -Inselbote", "Inselbote", "Fähre fällt aus -Inselbote"},
+        {"Fähre fällt aus- Inselbote", "Inselbote", "Fähre fällt aus- Inselbote"},
+        {"Fähre fällt aus Inselbote", "Inselbote", "Fähre fällt aus Inselbote"},
+        {"Fähre fällt aus - Inselbote Online", "Inselbote", "Fähre fällt aus - Inselbote Online"},
+        {"Fähre fällt aus - Inselbote", "Bote", "Fähre fällt aus - Inselbote"},
+        {"Inselbote - Fähre fällt aus", "Inselbote", "Inselbote - Fähre fällt aus"},
+        {"Fähre fällt aus - Inselbote", "", "Fähre fällt aus - Inselbote"},
+        {"Fähre fällt aus - ", " ", "Fähre fällt aus - "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(detail::_title_without_source(c.title, c.source), c.rest) << c.title << " / " << c.source;
+}
+
 TEST(TopicSummary, ExtractOfReadableSummariesElseFixedTexts) {
     ArticleRecord preview = article("a", "Fähre fällt aus - Inselbote", "");
     preview.content_available = true;
@@ -235,7 +267,8 @@ std::vector<List> groups_of_every_pair(const std::vector<ArticleRecord>& records
         return detail::_topic_datetime(records[a]) > detail::_topic_datetime(records[b]);
     });
     std::vector<TopicTokens> tokens;
-    for (std::size_t i : order) tokens.push_back(detail::_topic_tokens(records[i].title));
+    for (std::size_t i : order)
+        tokens.push_back(detail::_topic_tokens(detail::_title_without_source(records[i].title, records[i].source)));
     std::vector<std::size_t> parent(order.size());
     std::iota(parent.begin(), parent.end(), 0);
     auto find = [&](std::size_t i) {
@@ -323,6 +356,59 @@ TEST(TopicGroups, TrickyTitlesGroupAsWhenComparingEveryPair) {
         EXPECT_EQ(groups_of_every_pair(records), c.groups) << c.what;
         EXPECT_EQ(member_ids(build_topic_groups(records)), c.groups) << c.what;
     }
+}
+
+TEST(TopicGroups, APublishersNameAppendedToTitlesJoinsNothing) {
+    struct Titled {
+        const char* title;
+        const char* source;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Titled> titles;
+        std::vector<List> groups;
+    };
+    const Case cases[] = {
+        {"one publisher, unrelated events",
+         {{"Inselmuseum zeigt Geschichte der Seefahrt - Inselbote", "Inselbote"},
+          {"Fähre nach Tessholm fällt wegen Sturm aus - Inselbote", "Inselbote"},
+          {"Gemeinderat beschließt höhere Kurtaxe für 2026 – INSELBOTE", "Inselbote"},
+          {"Seehundstation päppelt Heuler auf | Inselbote", "Inselbote"}},
+         {{"0"}, {"1"}, {"2"}, {"3"}}},
+        {"one publisher whose name has a dash and long words, unrelated events",
+         {{"Wattwanderer aus dem Schlick gerettet - Nordwest-Zeitung", "Nordwest-Zeitung"},
+          {"Neuer Radweg am Deich eröffnet - Nordwest-Zeitung", "Nordwest-Zeitung"},
+          {"Kurverwaltung sucht Rettungsschwimmer - Tessholmer Anzeiger", "Tessholmer Anzeiger"},
+          {"Inselschule bekommt neues Dach - Tessholmer Anzeiger", "Tessholmer Anzeiger"}},
+         {{"0"}, {"1"}, {"2"}, {"3"}}},
+        {"several publishers, one event",
+         {{"Fähre nach Tessholm fällt wegen Sturm aus - Inselbote", "Inselbote"},
+          {"Sturmflut: Fähre nach Tessholm fällt wegen Sturm aus - Nordwest-Zeitung", "Nordwest-Zeitung"},
+          {"Wegen Sturm: Fähre nach Tessholm fällt aus | NDR.de", "NDR.de"},
+          {"Inselmuseum zeigt Geschichte der Seefahrt - Tessholmer Anzeiger", "Tessholmer Anzeiger"}},
+         {{"0", "1", "2"}, {"3"}}},
+        {"a name that is not the record's own source stays part of the title",
+         {{"Inselmuseum zeigt Geschichte der Seefahrt - Inselbote", "news.google.com"},
+          {"Fähre nach Tessholm fällt wegen Sturm aus - Inselbote", "news.google.com"}},
+         {{"0", "1"}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<ArticleRecord> records;
+        for (std::size_t i = 0; i < c.titles.size(); ++i) {
+            records.push_back(
+                article(std::to_string(i), c.titles[i].title, "2025-03-01T10:" + std::to_string(50 - i) + ":00+00:00"));
+            records.back().source = c.titles[i].source;
+        }
+        const auto topics = build_topic_groups(records);
+        EXPECT_EQ(member_ids(topics), c.groups) << c.what;
+        EXPECT_EQ(groups_of_every_pair(records), c.groups) << c.what;
+    }
+    // Labels and records keep the titles as they are.
+    std::vector<ArticleRecord> records = {
+        article("a", "Inselmuseum zeigt Geschichte der Seefahrt - Inselbote", "2025-03-01T10:00:00+00:00")};
+    records[0].source = "Inselbote";
+    EXPECT_EQ(build_topic_groups(records)[0].label, "Inselmuseum zeigt Geschichte der Seefahrt");
+    EXPECT_EQ(records[0].title, "Inselmuseum zeigt Geschichte der Seefahrt - Inselbote");
 }
 
 TEST(TopicGroups, GeneratedStoreGroupsAsWhenComparingEveryPair) {

@@ -31,7 +31,8 @@ std::vector<const ArticleRecord*> newest_first(const std::vector<ArticleRecord>&
 std::vector<std::vector<const ArticleRecord*>> connected_groups(const std::vector<const ArticleRecord*>& sorted) {
     std::vector<std::string_view> titles;
     titles.reserve(sorted.size());
-    for (const ArticleRecord* record : sorted) titles.push_back(record->title);
+    for (const ArticleRecord* record : sorted)
+        titles.push_back(detail::_title_without_source(record->title, record->source));
     std::vector<std::vector<const ArticleRecord*>> groups;
     const std::vector<std::size_t> topic_of_title = detail::_connected_titles(titles);
     for (std::size_t position = 0; position < sorted.size(); ++position) {

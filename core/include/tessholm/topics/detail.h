@@ -23,6 +23,12 @@ using TopicDateTime = std::chrono::sys_time<std::chrono::microseconds>;
 inline constexpr TopicDateTime EARLIEST_DATE_TIME =
     std::chrono::sys_days{std::chrono::year{1} / std::chrono::January / 1};
 
+// The title less a trailing separator (white space, a dash or vertical bar,
+// white space) followed by exactly the source (case and white space around it
+// ignored); the title itself when it has no such ending. The source's name
+// says nothing about the event a title reports.
+std::string_view _title_without_source(std::string_view title, std::string_view source);
+
 // The distinct title words of 4 or more letters that are no stop words, with
 // plural and prize-draw stems added.
 TopicTokens _topic_tokens(std::string_view title);
