@@ -4,6 +4,7 @@
 
 #include "background_work.h"
 #include "desktop_services.h"
+#include "feed_failures.h"
 #include "qt_text.h"
 #include "tessholm/store/config.h"
 #include "tessholm/store/config_lock.h"
@@ -95,7 +96,8 @@ void AlertApp::_fetch_worker(std::shared_ptr<ResultQueue> queue, std::filesystem
         };
         // The run hands over the store as it saved it, already grouped.
         FetchRunOutcome run = process_feeds_with_topics(root, feed_urls, keywords, resource_root, lock_wait);
-        FetchOutcome outcome{std::move(run.result), TableContent{std::move(run.records), std::move(run.topics)}};
+        FetchOutcome outcome{std::move(run.result), TableContent{std::move(run.records), std::move(run.topics)},
+                             feed_urls.size()};
         outcome.table.search_texts = searchable_texts(outcome.table.groups, outcome.table.records);
         queue->post({ResultKind::success, std::move(outcome)});
     } catch (const std::exception& failure) {
@@ -164,6 +166,8 @@ void AlertApp::_handle_fetch_success(FetchOutcome& outcome) {
     QString status = QStringLiteral("Fertig: %1 neue Artikel, %2 insgesamt, Themen gruppiert.")
                          .arg(result.new_count)
                          .arg(result.total_count);
+    if (!result.feed_errors.empty())
+        status += QStringLiteral(" ") + feed_failures_status(result.feed_errors.size(), outcome.feed_count);
     if (!result.store_notice.empty()) status += QStringLiteral(" ") + to_qstring(result.store_notice);
     _set_status(status);
     // The store as the run saved it, grouped by the run with its new ids; a
@@ -172,7 +176,7 @@ void AlertApp::_handle_fetch_success(FetchOutcome& outcome) {
     _fill_table(std::move(outcome.table));
     if (!result.feed_errors.empty())
         show_message_box(window, MessageBoxKind::warning, QStringLiteral("Abruf mit Feed-Fehlern"),
-                         QStringLiteral("Einige Feeds konnten nicht gelesen werden. Details stehen im Bericht."));
+                         feed_failures_text(result.feed_errors, outcome.feed_count));
 }
 
 void AlertApp::_apply_update_state(const UpdateState& state) {

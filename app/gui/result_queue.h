@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -32,11 +33,12 @@ struct TableContent {
     std::vector<QString> search_texts = {};
 };
 
-// A completed fetch run: its FetchResult, and the store as the run saved it,
-// grouped with the run's new ids.
+// A completed fetch run: its FetchResult, the store as the run saved it,
+// grouped with the run's new ids, and how many feeds the run was given.
 struct FetchOutcome {
     FetchResult result;
     TableContent table;
+    std::size_t feed_count = 0;
 };
 
 // One message of a worker: "success" carries a FetchOutcome, "error" the

@@ -3,6 +3,7 @@
 #include "loopback_http_server.h"
 #include "sample_site.h"
 #include "temp_folder.h"
+#include "tessholm/json/files.h"
 #include "tessholm/net/web_address.h"
 #include "tessholm/store/article_store.h"
 #include "tessholm/store/folder_lock.h"
@@ -170,6 +171,11 @@ TEST_F(FetchRunTest, FailedFeedsAreListedInOrderAndTheStoreIsStillSaved) {
     EXPECT_EQ(server.requests_to("/fehlt.xml").at(0).target, "/fehlt.xml");
     EXPECT_EQ(read_file(store_path(root.path())), "[]");
     EXPECT_TRUE(std::filesystem::exists(root / "report.html"));
+    // report.txt names the same errors under its heading.
+    EXPECT_NE(read_file(root / "report.txt")
+                  .find(to_platform_line_ends("bekannte Themen.\n\nFeed-Fehler:\n- " + result.feed_errors[0] + "\n- " +
+                                              result.feed_errors[1] + "\n\nThemenübersicht\n")),
+              std::string::npos);
 }
 
 TEST_F(FetchRunTest, EmptyFeedListRewritesTheStoreSorted) {

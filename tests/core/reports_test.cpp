@@ -164,6 +164,9 @@ TEST(Reports, SmallReportByteForByte) {
         "Erstellt: TT.MM.JJJJ hh:mm\n"
         "Neue Themen stehen zuerst; danach folgen bereits bekannte Themen.\n"
         "\n"
+        "Feed-Fehler:\n"
+        "- https://feeds.example/rss?q=a&b: HTTP-Status 404 (Not Found)\n"
+        "\n"
         "Themenübersicht\n"
         "----------------\n"
         "1. [NEU] Fähre nach Utersand fällt wegen Orkan aus\n"
@@ -194,10 +197,19 @@ TEST(Reports, SmallReportByteForByte) {
         "- https://tessholmer-blatt.example/kunst\n");
     EXPECT_EQ(text_of(root.path()), expected_text);
 
-    // The text report on its own writes the same.
+    // The text report on its own writes the same; without feed errors it has
+    // no lines for them.
     fs::remove(root / "report.txt");
-    EXPECT_EQ(write_text_report(root.path(), island_news(), {"faehre-1"}), root / "report.txt");
+    EXPECT_EQ(write_text_report(root.path(), island_news(), {"faehre-1"},
+                                {"https://feeds.example/rss?q=a&b: HTTP-Status 404 (Not Found)"}),
+              root / "report.txt");
     EXPECT_EQ(text_of(root.path()), expected_text);
+    write_text_report(root.path(), island_news(), {"faehre-1"});
+    const std::string error_lines =
+        to_platform_line_ends("\nFeed-Fehler:\n- https://feeds.example/rss?q=a&b: HTTP-Status 404 (Not Found)\n");
+    std::string without_errors = expected_text;
+    without_errors.erase(without_errors.find(error_lines), error_lines.size());
+    EXPECT_EQ(text_of(root.path()), without_errors);
 }
 
 TEST(Reports, EmptyStates) {
@@ -225,6 +237,21 @@ TEST(Reports, EmptyStates) {
     EXPECT_NE(
         read_file(root / "report.html").find("<ul><li>eins: kaputt</li><li>zwei: auch kaputt</li></ul></section>"),
         std::string::npos);
+    const std::string text_with_errors = to_platform_line_ends(
+        "Tidenbrief\n"
+        "===============\n"
+        "Erstellt: TT.MM.JJJJ hh:mm\n"
+        "Neue Themen stehen zuerst; danach folgen bereits bekannte Themen.\n"
+        "\n"
+        "Feed-Fehler:\n"
+        "- eins: kaputt\n"
+        "- zwei: auch kaputt\n"
+        "\n"
+        "Themenübersicht\n"
+        "----------------\n"
+        "Anhang: Links\n"
+        "--------------");
+    EXPECT_EQ(text_of(root.path()), text_with_errors);
 }
 
 TEST(Reports, FeedTextsAreEscapedInThePageAndWrittenUnchangedInTheText) {

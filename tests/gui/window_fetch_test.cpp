@@ -125,9 +125,10 @@ TEST_F(WindowFetch, fetch_runs_on_a_worker_and_refills_the_table) {
         EXPECT_EQ(table().topLevelItem(row)->text(0), QString("BEREITS BEKANNT"));
 }
 
-TEST_F(WindowFetch, failed_feed_warns_after_the_table_is_refilled) {
+TEST_F(WindowFetch, failed_feed_is_named_after_the_table_is_refilled) {
     open_window();
-    feed_text().setPlainText(feed_lines({site.url("/feeds/inselbote.atom"), site.url("/gibt-es-nicht.xml")}));
+    const std::string missing = site.url("/gibt-es-nicht.xml");
+    feed_text().setPlainText(feed_lines({site.url("/feeds/inselbote.atom"), missing}));
     int rows_when_warned = -1;
     QString status_when_warned;
     on_box = [&](const RecordedBox&) {
@@ -139,10 +140,41 @@ TEST_F(WindowFetch, failed_feed_warns_after_the_table_is_refilled) {
 
     EXPECT_EQ(boxes[0].kind, MessageBoxKind::warning);
     EXPECT_EQ(boxes[0].title, QString("Abruf mit Feed-Fehlern"));
-    EXPECT_EQ(boxes[0].text, QString("Einige Feeds konnten nicht gelesen werden. Details stehen im Bericht."));
+    const QStringList lines = boxes[0].text.split('\n');
+    ASSERT_EQ(lines.size(), 3) << boxes[0].text.toStdString();
+    EXPECT_EQ(lines[0], QString("1 von 2 Feeds konnte nicht gelesen werden:"));
+    EXPECT_EQ(lines[1], QString());
+    EXPECT_TRUE(lines[2].startsWith(QString::fromStdString(missing) + ": ")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].contains("404")) << lines[2].toStdString();
     EXPECT_GT(rows_when_warned, 0);
-    EXPECT_TRUE(status_when_warned.startsWith("Fertig: "));
+    EXPECT_TRUE(status_when_warned.startsWith("Fertig: ")) << status_when_warned.toStdString();
+    EXPECT_TRUE(status_when_warned.endsWith(" Feed-Fehler: 1 von 2.")) << status_when_warned.toStdString();
     EXPECT_TRUE(fetch_button().isEnabled());
+}
+
+TEST_F(WindowFetch, run_in_which_every_feed_failed_says_so_and_lists_the_first_eight) {
+    open_window();
+    std::vector<std::string> missing;
+    for (int i = 1; i <= 10; ++i) missing.push_back(site.url("/fehlt-" + std::to_string(i) + ".xml"));
+    feed_text().setPlainText(feed_lines(missing));
+    QTest::mouseClick(&fetch_button(), Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return !boxes.empty(); }, std::chrono::seconds(60)));
+
+    const QStringList lines = boxes[0].text.split('\n');
+    ASSERT_EQ(lines.size(), 11) << boxes[0].text.toStdString();
+    EXPECT_EQ(lines[0], QString("Keiner der Feeds konnte gelesen werden."));
+    EXPECT_EQ(lines[1], QString());
+    // The first eight in feed order, as report.txt lists all of them.
+    const QString report = QString::fromStdString(read_file(folder / "report.txt"));
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_TRUE(lines[2 + i].startsWith(QString::fromStdString(missing[static_cast<std::size_t>(i)]) + ": "))
+            << lines[2 + i].toStdString();
+        EXPECT_TRUE(report.contains("- " + lines[2 + i] + "\n") || report.contains("- " + lines[2 + i] + "\r\n"))
+            << lines[2 + i].toStdString();
+    }
+    EXPECT_EQ(lines[10], QString("… und 2 weitere"));
+    EXPECT_TRUE(report.contains(QString::fromStdString("- " + missing[9] + ": ")));
+    EXPECT_TRUE(status().endsWith(" Feed-Fehler: 10 von 10.")) << status().toStdString();
 }
 
 TEST_F(WindowFetch, run_that_fails_as_a_whole_shows_the_error_and_keeps_the_table) {

@@ -218,7 +218,7 @@ std::filesystem::path write_html_report_of(const std::filesystem::path& root, co
     ensure_logo_copy(root, resource_root);
     const std::filesystem::path path = root / HTML_REPORT_FILE_NAME;
     write_file_atomically(path, to_platform_line_ends(html));
-    write_text_report_of(root, content);
+    write_text_report_of(root, content, feed_errors);
     return path;
 }
 
@@ -236,7 +236,7 @@ ReportPaths stage_reports(FileReplacement& replacement, const std::filesystem::p
     const detail::ReportContent content = detail::report_content(records, topics);
     ReportPaths paths;
     paths.html = detail::stage_html_report_of(replacement, root, content, feed_errors, resource_root);
-    paths.text = detail::stage_text_report_of(replacement, root, content);
+    paths.text = detail::stage_text_report_of(replacement, root, content, feed_errors);
     return paths;
 }
 

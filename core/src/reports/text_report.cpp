@@ -1,5 +1,6 @@
-// The plain-text report: the topics in report order with their numbered
-// links, then an appendix of the links, one per line. Nothing is escaped.
+// The plain-text report: the feed errors under the heading, the topics in
+// report order with their numbered links, then an appendix of the links, one
+// per line. Nothing is escaped.
 #include "tessholm/json/files.h"
 #include "tessholm/reports/detail.h"
 #include "tessholm/reports/reports.h"
@@ -52,16 +53,19 @@ void add_appendix_entry(std::vector<std::string>& lines, std::size_t number, con
 
 namespace {
 
-std::string text_report(const ReportContent& content) {
+std::string text_report(const ReportContent& content, const std::vector<std::string>& feed_errors) {
     std::vector<std::string> lines = {
         "Tidenbrief",
         "===============",
         concat({"Erstellt: ", report_timestamp()}),
         "Neue Themen stehen zuerst; danach folgen bereits bekannte Themen.",
-        "",
-        "Themenübersicht",
-        "----------------",
     };
+    if (!feed_errors.empty()) {
+        lines.emplace_back();
+        lines.push_back("Feed-Fehler:");
+        for (const auto& error : feed_errors) lines.push_back(concat({"- ", error}));
+    }
+    lines.insert(lines.end(), {"", "Themenübersicht", "----------------"});
     for (std::size_t i = 0; i < content.topics.size(); ++i)
         add_overview_entry(lines, i + 1, content.topics[i], content.records);
     lines.push_back("Anhang: Links");
@@ -74,24 +78,25 @@ std::string text_report(const ReportContent& content) {
 
 }  // namespace
 
-std::filesystem::path write_text_report_of(const std::filesystem::path& root, const ReportContent& content) {
+std::filesystem::path write_text_report_of(const std::filesystem::path& root, const ReportContent& content,
+                                           const std::vector<std::string>& feed_errors) {
     const std::filesystem::path path = root / TEXT_REPORT_FILE_NAME;
-    write_file_atomically(path, text_report(content));
+    write_file_atomically(path, text_report(content, feed_errors));
     return path;
 }
 
 std::filesystem::path stage_text_report_of(FileReplacement& replacement, const std::filesystem::path& root,
-                                           const ReportContent& content) {
+                                           const ReportContent& content, const std::vector<std::string>& feed_errors) {
     const std::filesystem::path path = root / TEXT_REPORT_FILE_NAME;
-    replacement.stage(path, text_report(content));
+    replacement.stage(path, text_report(content, feed_errors));
     return path;
 }
 
 }  // namespace detail
 
 std::filesystem::path write_text_report(const std::filesystem::path& root, const std::vector<ArticleRecord>& records,
-                                        const RecordIdSet& new_ids) {
-    return detail::write_text_report_of(root, detail::report_content(records, new_ids));
+                                        const RecordIdSet& new_ids, const std::vector<std::string>& feed_errors) {
+    return detail::write_text_report_of(root, detail::report_content(records, new_ids), feed_errors);
 }
 
 }  // namespace tessholm

@@ -45,13 +45,14 @@ inline std::string concat(std::initializer_list<std::string_view> parts) {
 std::string report_timestamp();
 
 // The two reports of the content; write_html_report_of also writes the text report.
-std::filesystem::path write_text_report_of(const std::filesystem::path& root, const ReportContent& content);
+std::filesystem::path write_text_report_of(const std::filesystem::path& root, const ReportContent& content,
+                                           const std::vector<std::string>& feed_errors);
 std::filesystem::path write_html_report_of(const std::filesystem::path& root, const ReportContent& content,
                                            const std::vector<std::string>& feed_errors,
                                            const std::filesystem::path& resource_root);
 // The same, staged into a replacement instead of written.
 std::filesystem::path stage_text_report_of(FileReplacement& replacement, const std::filesystem::path& root,
-                                           const ReportContent& content);
+                                           const ReportContent& content, const std::vector<std::string>& feed_errors);
 std::filesystem::path stage_html_report_of(FileReplacement& replacement, const std::filesystem::path& root,
                                            const ReportContent& content, const std::vector<std::string>& feed_errors,
                                            const std::filesystem::path& resource_root);

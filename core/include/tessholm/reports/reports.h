@@ -22,7 +22,7 @@ inline constexpr std::string_view REPORT_LOGO_PATH = "assets/tessholm_alert_logo
 
 // Writes root/report.html listing every topic as a card (topics with new
 // articles first), the feed errors at the top and an appendix of all links,
-// and then root/report.txt from the same records. Copies the packaged logo
+// and then root/report.txt from the same records and errors. Copies the packaged logo
 // from resource_root into root once when root lacks it; a missing packaged
 // logo is no failure (an empty resource_root has none). Only http and https
 // addresses become links; any other address is shown as text. Returns the path
@@ -33,11 +33,12 @@ std::filesystem::path write_html_report(const std::filesystem::path& root, const
                                         const RecordIdSet& new_ids = {},
                                         const std::filesystem::path& resource_root = {});
 
-// Writes root/report.txt: an overview of the topics in report order and an
-// appendix of their links; texts are written unchanged. Returns its path.
-// Throws FileError.
+// Writes root/report.txt: the feed errors after the heading, an overview of
+// the topics in report order and an appendix of their links; texts are
+// written unchanged. Returns its path. Throws FileError.
 std::filesystem::path write_text_report(const std::filesystem::path& root, const std::vector<ArticleRecord>& records,
-                                        const RecordIdSet& new_ids = {});
+                                        const RecordIdSet& new_ids = {},
+                                        const std::vector<std::string>& feed_errors = {});
 
 struct ReportPaths {
     std::filesystem::path html;
