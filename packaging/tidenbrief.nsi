@@ -45,6 +45,7 @@ InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 BrandingText "${PRODUCT_NAME} ${VERSION}"
 ShowInstDetails show
 ShowUninstDetails show
+SpaceTexts none
 
 VIProductVersion "${VERSION}"
 VIAddVersionKey /LANG=1031 "ProductName" "${PRODUCT_NAME}"
@@ -57,7 +58,7 @@ VIAddVersionKey /LANG=1031 "LegalCopyright" "${PUBLISHER}"
 !define MUI_ICON "${PROGRAM_DIR}/assets/tessholm_alert_logo.ico"
 !define MUI_UNICON "${PROGRAM_DIR}/assets/tessholm_alert_logo.ico"
 !define MUI_ABORTWARNING
-!define MUI_WELCOMEPAGE_TEXT "Dieser Assistent installiert ${PRODUCT_NAME} ${VERSION} für Ihr Benutzerkonto in$\r$\n$INSTDIR.$\r$\n$\r$\nAdministratorrechte sind nicht nötig. Eine vorhandene Installation wird ersetzt; Ihre Einstellungen (config.json), Ihre Artikel (data) und Ihre Berichte bleiben erhalten.$\r$\n$\r$\nKlicken Sie auf Weiter, um fortzufahren."
+!define MUI_WELCOMEPAGE_TEXT "Dieser Assistent installiert ${PRODUCT_NAME} ${VERSION} für Ihr Benutzerkonto in$\r$\n$INSTDIR.$\r$\n$\r$\nAdministratorrechte sind nicht nötig. Eine vorhandene Installation wird ersetzt; Ihre Einstellungen (config.json), Ihre Artikel (data) und Ihre Berichte bleiben erhalten.$\r$\n$\r$\nKlicken Sie auf Installieren, um fortzufahren."
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_INSTFILES
 !ifdef WINDOW_PROGRAM
@@ -67,7 +68,8 @@ VIAddVersionKey /LANG=1031 "LegalCopyright" "${PUBLISHER}"
 !insertmacro MUI_PAGE_FINISH
 
 !insertmacro MUI_UNPAGE_CONFIRM
-!define MUI_COMPONENTSPAGE_TEXT_TOP "Das Programm wird entfernt. Ihre eigenen Dateien bleiben erhalten, wenn Sie sie nicht zum Entfernen auswählen."
+!define MUI_COMPONENTSPAGE_TEXT_TOP "Das Programm wird entfernt. Ihre eigenen Dateien – die Feed-Liste (config.json), die gespeicherten Artikel (data) und die Berichte – bleiben für eine spätere Installation erhalten, es sei denn, Sie wählen „Eigene Dateien“ aus."
+!define MUI_COMPONENTSPAGE_NODESC
 !insertmacro MUI_UNPAGE_COMPONENTS
 !insertmacro MUI_UNPAGE_INSTFILES
 
@@ -160,7 +162,7 @@ SectionEnd
 
 ; What the program itself writes into its folder: the settings, the article
 ; store with its lock, the reports, and temporary files of an interrupted save.
-Section /o "un.Eigene Dateien: Einstellungen (config.json), Artikel (data) und Berichte" UN_USER_FILES
+Section /o "un.Eigene Dateien" UN_USER_FILES
   Delete "$INSTDIR\config.json"
   Delete "$INSTDIR\config.json.tmp-*"
   RMDir /r "$INSTDIR\data"
@@ -174,11 +176,6 @@ Section "-un.Ordner"
   ; Removed only when empty: with the user's files kept, the folder stays.
   RMDir "$INSTDIR"
 SectionEnd
-
-LangString DESC_UN_USER_FILES ${LANG_GERMAN} "Entfernt auch Ihre Feed-Liste, alle gespeicherten Artikel und die Berichte. Ohne diese Auswahl bleiben sie für eine spätere Installation erhalten."
-!insertmacro MUI_UNFUNCTION_DESCRIPTION_BEGIN
-  !insertmacro MUI_DESCRIPTION_TEXT ${UN_USER_FILES} $(DESC_UN_USER_FILES)
-!insertmacro MUI_UNFUNCTION_DESCRIPTION_END
 
 Function un.onInit
   ; uninstall.exe /S /DATEN_ENTFERNEN removes the user's files without asking.
