@@ -36,6 +36,9 @@ export WINEDEBUG=-all
 # No dialogs offering Mono or Gecko, and no menu entries on this machine for
 # the shortcuts that the installer tests create.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Qt's offscreen platform, on which the window's tests run, reads its fonts
+# from a folder on Windows; the Wine prefix has none of its own.
+export QT_QPA_FONTDIR="Z:/usr/share/fonts/truetype/dejavu"
 wineserver_program=/usr/lib/wine/wineserver
 wine_program=/usr/lib/wine/wine64
 [ -x "$wineserver_program" ] || wineserver_program="$(command -v wineserver)"
