@@ -248,6 +248,12 @@ build_qt6-base() {
   local source="$1" prefix="$2" multiarch
   # The security fixes; the Debian-specific patches after them are for Debian's own builds.
   apply_debian_patches "$source" remove_privacy_breaches.diff
+  # Debian's source lacks the tablet driver header (wintab, whose licence bars
+  # changes), so the windows platform plugin is built without tablet input.
+  local plugin="$source/src/plugins/platforms/windows"
+  sed -i 's/QT_CONFIG(tabletevent)/0 \/* without wintab *\//' \
+    "$plugin/qwindowspointerhandler.h" "$plugin/qwindowspointerhandler.cpp" "$plugin/qwindowscontext.cpp"
+  sed -i 's/CONDITION QT_FEATURE_tabletevent$/CONDITION FALSE/' "$plugin/CMakeLists.txt"
   multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
   mkdir -p "$source/build"
   (
