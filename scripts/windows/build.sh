@@ -5,7 +5,7 @@
 #
 # 1. installs the Debian packages it needs (MinGW-w64, Wine, the build tools);
 # 2. cross-builds the libraries from Debian's own source packages: expat,
-#    curl (Schannel, no OpenSSL), ICU (common and data), googletest and
+#    zlib, curl (Schannel, no OpenSSL), ICU (common and data), googletest and
 #    nlohmann-json. Each is kept in the cache folder under its version and
 #    recipe, so a second run only builds the program; with --with-window
 #    also qtbase (static, the version of the host's Qt, whose moc, rcc and
@@ -99,7 +99,7 @@ install_packages() {
 # --- Dependencies from Debian's source packages -----------------------------
 
 # Raised when a recipe below changes, so that the cache builds anew.
-declare -A recipe=([expat]=1 [curl]=1 [icu]=1 [googletest]=1 [nlohmann-json3]=1 [qt6-base]=1)
+declare -A recipe=([expat]=1 [zlib]=1 [curl]=1 [icu]=1 [googletest]=1 [nlohmann-json3]=1 [qt6-base]=1)
 prefixes=()
 
 compiler_version() {
@@ -155,6 +155,18 @@ build_expat() {
   sed -i 's/XML_DTD == 1/defined(XML_DTD)/' "$source/expat/lib/xmlparse.c"
   cmake_dependency "$source/expat" "$source/build" "$prefix" -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF \
     -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_FUZZERS=OFF
+}
+
+# Content decoding (curl here is built without zlib). Only the static
+# library, installed under the name the linker and CMake look for first.
+build_zlib() {
+  local source="$1" prefix="$2"
+  apply_debian_patches "$source"
+  cmake -S "$source" -B "$source/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
+  cmake --build "$source/build" --target zlibstatic -j"$jobs"
+  mkdir -p "$prefix/lib" "$prefix/include"
+  cp "$source/build/libzlibstatic.a" "$prefix/lib/libz.a"
+  cp "$source/zlib.h" "$source/build/zconf.h" "$prefix/include/"
 }
 
 build_curl() {
@@ -323,7 +335,7 @@ build_program() {
 
 mkdir -p "$cache_dir"
 step "Debian-Pakete" install_packages
-dependencies=(expat curl icu googletest nlohmann-json3)
+dependencies=(expat zlib curl icu googletest nlohmann-json3)
 [ "$with_window" = ON ] && dependencies+=(qt6-base)
 for package in "${dependencies[@]}"; do
   step "$package" dependency "$package"

@@ -7,15 +7,17 @@
 # that later runs start fast) and runs ctest in build/windows-mingw. The
 # temporary folders of the tests, and with them the program folders of the
 # end-to-end tests, lie in a folder whose name holds umlauts and a blank.
-# At the end it stops the wineserver it started (and with it every Wine
-# process of its prefix).
+# Without ctest arguments it then checks that the Windows program writes the
+# same store and reports as the Linux one (compare_with_linux.sh). At the end
+# it stops the wineserver it started (and with it every Wine process of its
+# prefix).
 #
 # Usage: scripts/windows/test.sh [--with-window] [ctest arguments...]
 #   --with-window           builds with the window (build.sh --with-window), so
 #                           that the window's tests run too, on Qt's offscreen platform
 #   TESSHOLM_SKIP_BUILD=1   do not call build.sh (build/windows-mingw must be built)
 #   TESSHOLM_JOBS           parallel tests (default 2)
-# Exit status: that of ctest (non-zero when a test failed).
+# Exit status: non-zero when a test failed or the outputs differ.
 set -euo pipefail
 
 source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -75,4 +77,9 @@ started_at=$SECONDS
 status=0
 (cd "$build_dir" && ctest -j"$jobs" --output-on-failure "$@") || status=$?
 echo "Tests unter Wine: $((SECONDS - started_at)) s"
+
+if [ $# -eq 0 ]; then
+  echo "== Vergleich mit dem Linux-Programm"
+  bash "$source_dir/scripts/windows/compare_with_linux.sh" || status=1
+fi
 exit "$status"

@@ -5,6 +5,8 @@
 #include "temp_folder.h"
 #include "tessholm/net/web_address.h"
 #include "tessholm/store/article_store.h"
+#include "tessholm/store/folder_lock.h"
+#include "tessholm/topics/topics.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 using namespace tessholm;
@@ -52,8 +55,8 @@ struct FetchRunTest : ::testing::Test {
     TempFolder root;
     LoopbackHttpServer server;
 
-    FetchResult run(const std::vector<std::string>& feeds) {
-        return process_feeds(root.path(), feeds, KEYWORDS, sample_site_folder().parent_path().parent_path());
+    FetchResult run(const std::vector<std::string>& feeds, const FolderLockWait& lock_wait = {}) {
+        return process_feeds(root.path(), feeds, KEYWORDS, sample_site_folder().parent_path().parent_path(), lock_wait);
     }
 
     // The message of the FileError that a run over the feeds ends with; empty when it succeeds.
@@ -128,6 +131,34 @@ TEST_F(FetchRunTest, ReprocessesPlaceholderSummariesOnlyWhenTheirLinkComesAgain)
     EXPECT_EQ(records[2].url, kept_url);
 }
 
+// The run's reports show the categories of its analyses; the store it hands
+// over, and its topics, are those that loading the saved store gives.
+TEST_F(FetchRunTest, HandsOverTheStoreAsALoadGivesItWithItsTopics) {
+    ArticleRecord known =
+        stored("https://a.example/baenke", "Die Gemeinde stellt am Deich neue Bänke auf.", "2020-01-01T00:00:00+00:00");
+    known.title = "Neue Bänke am Deich von Utersand";
+    save_records(root.path(), {known});
+    server.route("/feed.xml", HttpResponse::ok(rss({{"Bänke am Deich", server.url("/neu.html")}})));
+    std::string text;
+    while (text.size() < 400) text += "Auf Utersand stehen jetzt zwei weitere Bänke am Deich. ";
+    server.route("/neu.html", HttpResponse::ok("<html><head><title>Konzert im Museum</title></head><body><p>" + text +
+                                               "</p></body></html>"));
+
+    const FetchRunOutcome outcome = process_feeds_with_topics(root.path(), {server.url("/feed.xml")}, KEYWORDS);
+
+    const auto loaded = load_records(root.path());
+    EXPECT_EQ(outcome.records, loaded);
+    const RecordIdSet new_ids(outcome.result.new_record_ids.begin(), outcome.result.new_record_ids.end());
+    EXPECT_EQ(outcome.topics, build_topic_groups(loaded, new_ids));
+    ASSERT_EQ(outcome.topics.size(), 1u);
+    EXPECT_EQ(outcome.topics[0].categories, (std::vector<std::string>{"Politik", "Sonstiges"}));
+    const std::string report = read_file(root / "report.txt");
+    const std::size_t categories = report.find("   Themen: ");
+    ASSERT_NE(categories, std::string::npos);
+    EXPECT_EQ(report.substr(categories, report.find_first_of("\r\n", categories) - categories),
+              "   Themen: Kultur, Politik, Veranstaltung");
+}
+
 TEST_F(FetchRunTest, FailedFeedsAreListedInOrderAndTheStoreIsStillSaved) {
     auto result = run({server.url("/fehlt.xml#teil"), "http://127.0.0.1:1/zu"});
     ASSERT_EQ(result.feed_errors.size(), 2u);
@@ -148,6 +179,71 @@ TEST_F(FetchRunTest, EmptyFeedListRewritesTheStoreSorted) {
     EXPECT_EQ(result.total_count, 2);
     EXPECT_EQ(result.feed_item_count + result.new_count + result.processed_count, 0);
     EXPECT_EQ(load_records(root.path()).at(0).url, "https://a.example/2");
+}
+
+TEST_F(FetchRunTest, RemovesOnlyTheTemporaryFilesThatKilledRunsLeft) {
+    namespace fs = std::filesystem;
+    const fs::path leftovers[] = {root / "report.html.tmp-81234567890-0", root / "report.txt.tmp-5-12",
+                                  root / "data" / "articles.json.tmp-77-3",
+                                  root / "assets" / "tessholm_alert_logo.svg.tmp-1-1"};
+    const fs::path look_alikes[] = {root / "report.html.tmp-entwurf",      root / "report.txt.tmp-5-",
+                                    root / "report.txt.tmp-5-12.bak",      root / "mein report.txt.tmp-5-12",
+                                    root / "config.json.tmp-5-12",         root / "data" / "articles.json.tmp-1-2-3",
+                                    root / "data" / "report.html.tmp-5-12"};
+    for (const fs::path& file : leftovers) write_file(file, "halb geschrieben");
+    for (const fs::path& file : look_alikes) write_file(file, "gehört dem Nutzer");
+    write_file(root / "report.txt.tmp-6-1" / "inhalt", "ein Ordner, keine Datei von uns");
+
+    run({});
+
+    for (const fs::path& file : leftovers) EXPECT_FALSE(fs::exists(file)) << file;
+    for (const fs::path& file : look_alikes) EXPECT_EQ(read_file(file), "gehört dem Nutzer") << file;
+    EXPECT_TRUE(fs::exists(root / "report.txt.tmp-6-1" / "inhalt"));
+}
+
+TEST_F(FetchRunTest, WaitsWhileAnotherRunHoldsTheFolderAndSaysSo) {
+    server.route("/feed.xml", HttpResponse::ok(rss({{"Tessholm Fähre", server.url("/a")}})));
+    auto other_run = std::make_unique<FolderLock>(folder_lock_path(root.path()));
+    std::thread other_run_ends([&other_run] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other_run.reset();
+    });
+    std::vector<bool> told;
+    FolderLockWait wait;
+    wait.on_waiting = [&told](bool waiting) { told.push_back(waiting); };
+
+    const FetchResult result = run({server.url("/feed.xml")}, wait);
+    other_run_ends.join();
+
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+    EXPECT_EQ(result.new_count, 1);
+}
+
+TEST_F(FetchRunTest, GivesUpWhenAnotherRunHoldsTheFolderTooLongAndTouchesNothing) {
+    save_records(root.path(), {stored("https://a.example/1", "x", "2020-01-01T00:00:00+00:00")});
+    const std::string store_before = read_file(store_path(root.path()));
+    write_file(root / "report.txt.tmp-5-12", "halb geschrieben");
+    const FolderLock other_run(folder_lock_path(root.path()));
+    std::vector<bool> told;
+    FolderLockWait wait;
+    wait.limit = std::chrono::seconds(1);
+    wait.on_waiting = [&told](bool waiting) { told.push_back(waiting); };
+
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        run({server.url("/feed.xml")}, wait);
+        ADD_FAILURE() << "no failure";
+    } catch (const FolderLockTimeout& timeout) {
+        EXPECT_STREQ(timeout.what(),
+                     "Ein anderer Abruf läuft noch nach 1 Sekunde Wartezeit; dieser Abruf wurde abgebrochen. Bitte "
+                     "später erneut versuchen.");
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(told, std::vector<bool>{true});
+    EXPECT_EQ(server.request_count(), 0u);
+    EXPECT_EQ(read_file(store_path(root.path())), store_before);
+    EXPECT_TRUE(std::filesystem::exists(root / "report.txt.tmp-5-12"));  // another run's to remove
+    EXPECT_FALSE(std::filesystem::exists(root / "report.html"));
 }
 
 // A report that cannot be replaced fails the run, and the store and both

@@ -25,7 +25,8 @@ namespace tessholm::test {
 namespace {
 
 constexpr std::size_t MAX_REQUEST_HEAD_BYTES = 64 * 1024;
-// A client that neither sends nor closes is given up after this long.
+// A client that neither sends nor closes, or stops reading without closing,
+// is given up after this long (so that no worker blocks for good).
 constexpr int CLIENT_SILENCE_LIMIT_SECONDS = 30;
 // After the response, the server waits this long for the client to close first.
 constexpr int CLOSING_GRACE_MS = 1000;
@@ -51,20 +52,22 @@ bool has_header(const std::vector<HttpHeader>& headers, std::string_view name) {
                        [&](const HttpHeader& header) { return equals_ignoring_case(header.name, name); });
 }
 
-std::string chunked(std::string_view body, std::size_t chunk_size) {
+// One chunk of chunked transfer coding; the chunk must not be empty.
+void append_chunk(std::string& encoded, std::string_view chunk) {
     static constexpr char HEX_DIGITS[] = "0123456789abcdef";
+    std::string size;
+    for (std::size_t n = chunk.size(); n > 0; n /= 16) {
+        size.insert(size.begin(), HEX_DIGITS[n % 16]);
+    }
+    encoded += size + "\r\n";
+    encoded += chunk;
+    encoded += "\r\n";
+}
+
+std::string chunked(std::string_view body, std::size_t chunk_size) {
     std::string encoded;
     const std::size_t step = std::max<std::size_t>(chunk_size, 1);
-    for (std::size_t pos = 0; pos < body.size(); pos += step) {
-        const std::string_view chunk = body.substr(pos, step);
-        std::string size;
-        for (std::size_t n = chunk.size(); n > 0; n /= 16) {
-            size.insert(size.begin(), HEX_DIGITS[n % 16]);
-        }
-        encoded += size + "\r\n";
-        encoded += chunk;
-        encoded += "\r\n";
-    }
+    for (std::size_t pos = 0; pos < body.size(); pos += step) append_chunk(encoded, body.substr(pos, step));
     encoded += "0\r\n\r\n";
     return encoded;
 }
@@ -286,6 +289,10 @@ HttpResponse& HttpResponse::with_header(std::string name, std::string value) {
 }
 
 std::string HttpResponse::serialize() const {
+    return serialize_head() + (chunked ? tessholm::test::chunked(body, chunk_size) : body);
+}
+
+std::string HttpResponse::serialize_head() const {
     std::string bytes = raw_status_line.empty() ? "HTTP/1.1 " + std::to_string(status) + " " +
                                                       reason.value_or(standard_reason_phrase(status))
                                                 : raw_status_line;
@@ -293,7 +300,7 @@ std::string HttpResponse::serialize() const {
     std::vector<HttpHeader> all_headers = headers;
     if (automatic_headers) {
         const bool bodiless_status = status / 100 == 1 || status == 204 || status == 304;
-        if (chunked && !has_header(headers, "Transfer-Encoding")) {
+        if ((chunked || streamed_body) && !has_header(headers, "Transfer-Encoding")) {
             all_headers.push_back({"Transfer-Encoding", "chunked"});
         } else if (!chunked && !bodiless_status && !has_header(headers, "Content-Length")) {
             all_headers.push_back({"Content-Length", std::to_string(body.size())});
@@ -306,7 +313,6 @@ std::string HttpResponse::serialize() const {
         bytes += header.name + ": " + header.value + "\r\n";
     }
     bytes += "\r\n";
-    bytes += chunked ? tessholm::test::chunked(body, chunk_size) : body;
     return bytes;
 }
 
@@ -479,7 +485,7 @@ void LoopbackHttpServer::accept_loop() {
                 return;
             }
         }
-        set_receive_timeout(client, CLIENT_SILENCE_LIMIT_SECONDS);
+        set_send_and_receive_timeout(client, CLIENT_SILENCE_LIMIT_SECONDS);
 
         std::lock_guard lock(mutex_);
         reap_finished_workers();
@@ -537,6 +543,18 @@ void LoopbackHttpServer::serve(NativeSocket client) {
     } catch (const std::exception& error) {
         response = HttpResponse::error(500);
         response.body = error.what();
+    }
+
+    if (response.streamed_body) {
+        if (!connection.write(response.serialize_head())) return;
+        // A write fails when the client went away or stop() cut the connection.
+        for (std::string piece = response.streamed_body(); !piece.empty(); piece = response.streamed_body()) {
+            std::string chunk;
+            append_chunk(chunk, piece);
+            if (!connection.write(chunk)) return;
+        }
+        if (connection.write("0\r\n\r\n")) connection.finish();
+        return;
     }
 
     std::string bytes = response.serialize();

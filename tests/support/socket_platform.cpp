@@ -123,13 +123,14 @@ bool connect_loopback(NativeSocket socket, std::uint16_t port) {
     return ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
-void set_receive_timeout(NativeSocket socket, int seconds) {
+void set_send_and_receive_timeout(NativeSocket socket, int seconds) {
 #ifdef _WIN32
     const DWORD limit = static_cast<DWORD>(seconds) * 1000;
 #else
     const timeval limit{seconds, 0};
 #endif
     ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limit), sizeof limit);
+    ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&limit), sizeof limit);
 }
 
 std::size_t receive_bytes(NativeSocket socket, char* buffer, std::size_t size) {

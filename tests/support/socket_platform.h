@@ -23,7 +23,7 @@ void listen_for_connections(NativeSocket socket);
 bool accept_connection(NativeSocket listener, NativeSocket& client);
 // Connects to 127.0.0.1 at the port; false when nobody listens there.
 bool connect_loopback(NativeSocket socket, std::uint16_t port);
-void set_receive_timeout(NativeSocket socket, int seconds);
+void set_send_and_receive_timeout(NativeSocket socket, int seconds);
 // Bytes received, 0 at the end of the stream or on an error.
 std::size_t receive_bytes(NativeSocket socket, char* buffer, std::size_t size);
 // Bytes sent, 0 on an error; never raises SIGPIPE.

@@ -8,6 +8,7 @@
 #include "tessholm/store/article_store.h"
 #include "tessholm/store/folder_lock.h"
 #include "tessholm/text/text.h"
+#include "tessholm/topics/topics.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -21,11 +22,22 @@ namespace {
 // analysed again when its link comes back.
 bool needs_reprocessing(const ArticleRecord& record) { return trim_white_space(record.summary) == "Google News"; }
 
+// The files a run writes; a run killed while writing them leaves temporary
+// files beside them, which only runs (holding the lock) ever write.
+void remove_leftovers_of_killed_runs(const fs::path& root) {
+    for (const fs::path& file :
+         {root / HTML_REPORT_FILE_NAME, root / TEXT_REPORT_FILE_NAME, root / REPORT_LOGO_PATH, store_path(root)}) {
+        remove_leftover_temporaries(file);
+    }
+}
+
 }  // namespace
 
-FetchResult process_feeds(const fs::path& root, const std::vector<std::string>& feed_urls,
-                          const std::vector<std::string>& keywords, const fs::path& resource_root) {
-    FolderLock lock(root / "data" / "articles.lock");
+FetchRunOutcome process_feeds_with_topics(const fs::path& root, const std::vector<std::string>& feed_urls,
+                                          const std::vector<std::string>& keywords, const fs::path& resource_root,
+                                          const FolderLockWait& lock_wait) {
+    FolderLock lock(folder_lock_path(root), lock_wait);
+    remove_leftovers_of_killed_runs(root);
     std::vector<ArticleRecord> records = load_records(root);
 
     std::unordered_set<std::string> existing_ids, known_ids, handled_ids;
@@ -35,7 +47,8 @@ FetchResult process_feeds(const fs::path& root, const std::vector<std::string>& 
         if (!needs_reprocessing(record)) known_ids.insert(record.record_id);
     }
 
-    FetchResult result;
+    FetchRunOutcome outcome;
+    FetchResult& result = outcome.result;
     std::vector<ArticleRecord> new_records;
     for (const auto& entry : feed_urls) {
         std::string feed_url = normalize_url(entry);
@@ -73,9 +86,9 @@ FetchResult process_feeds(const fs::path& root, const std::vector<std::string>& 
     // always describe the same records.
     const fs::path& resources = resource_root.empty() ? root : resource_root;
     FileReplacement replacement;
-    const ReportPaths reports =
-        stage_reports(replacement, root, records, result.feed_errors, newly_seen_ids, resources);
-    stage_records(replacement, root, records);
+    std::vector<TopicGroup> topics = build_topic_groups(records, newly_seen_ids);
+    const ReportPaths reports = stage_reports(replacement, root, records, topics, result.feed_errors, resources);
+    if (auto damage = stage_records(replacement, root, records)) result.store_notice = damaged_store_notice(*damage);
     replacement.commit();
     result.report_path = path_to_utf8(reports.html);
     result.text_report_path = path_to_utf8(reports.text);
@@ -85,7 +98,21 @@ FetchResult process_feeds(const fs::path& root, const std::vector<std::string>& 
     result.total_count = static_cast<std::int64_t>(records.size());
     result.new_record_ids.assign(newly_seen_ids.begin(), newly_seen_ids.end());
     std::sort(result.new_record_ids.begin(), result.new_record_ids.end());
-    return result;
+
+    // The records analysed here carry the categories of their analysis; a
+    // load of the saved store gives them those of title and summary.
+    for (auto& record : records)
+        if (handled_ids.contains(record.record_id)) record.categories = loaded_categories(record);
+    renew_topic_categories(topics, records, handled_ids);
+    outcome.records = std::move(records);
+    outcome.topics = std::move(topics);
+    return outcome;
+}
+
+FetchResult process_feeds(const fs::path& root, const std::vector<std::string>& feed_urls,
+                          const std::vector<std::string>& keywords, const fs::path& resource_root,
+                          const FolderLockWait& lock_wait) {
+    return process_feeds_with_topics(root, feed_urls, keywords, resource_root, lock_wait).result;
 }
 
 }  // namespace tessholm

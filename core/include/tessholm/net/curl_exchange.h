@@ -37,6 +37,10 @@ struct CurlRequest {
     // every HTTPS request otherwise); then only the bundle file is used, and
     // neither connections nor the DNS cache survive an exchange.
     bool keep_certificate_roots = false;
+    // Undo the content codings gzip and deflate while the body arrives, so
+    // that max_body_bytes bounds the decoded body; a body in any other coding
+    // fails with unknown_content_coding, and its bytes are never returned.
+    bool decode_content = false;
     // The body may hold at most this many bytes; a longer one is not read
     // further and fails with body_too_large. 0: no limit.
     std::size_t max_body_bytes = 0;
@@ -65,8 +69,10 @@ enum class CurlFailure {
     unsupported_protocol,
     weird_reply,
     too_many_redirects,
-    body_too_large,  // the body grew beyond max_body_bytes
-    total_timeout,   // the deadline passed
+    body_too_large,          // the body grew beyond max_body_bytes
+    total_timeout,           // the deadline passed
+    unknown_content_coding,  // what() is the coding, lower-cased
+    broken_content_coding,   // the compressed body is damaged or incomplete; what() names its codings
     other,
 };
 

@@ -2,12 +2,18 @@
 // merges the results into the store, saves it and rewrites both reports.
 #pragma once
 
+#include "tessholm/records.h"
+#include "tessholm/store/folder_lock.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace tessholm {
+
+// What a run says while it waits for a run of another process on the same folder.
+inline constexpr const char* WAITING_FOR_OTHER_RUN = "Ein anderer Abruf läuft gerade; warte …";
 
 struct FetchResult {
     std::int64_t feed_item_count = 0;      // items of the feeds that could be read, repeats included
@@ -18,14 +24,36 @@ struct FetchResult {
     std::string report_path;
     std::string text_report_path;
     std::vector<std::string> new_record_ids;  // sorted ascending
+    // Set when the store as read was damaged: says where the old file was kept
+    // (damaged_store_notice); empty otherwise.
+    std::string store_notice;
+};
+
+// A fetch run's result with the store as a load right after the run gives it
+// and its topics as build_topic_groups makes them with the run's new ids:
+// what the window shows after a run, without loading and grouping again.
+struct FetchRunOutcome {
+    FetchResult result;
+    std::vector<ArticleRecord> records;
+    std::vector<TopicGroup> topics;
 };
 
 // One fetch run over the program folder root. Feed failures are collected in
 // feed_errors; a store or report that cannot be written throws FileError
 // (the store as saved before stays). Fetch runs of several processes on the
 // same folder take turns: each holds a lock beside the store from loading to
-// the end of the reports. resource_root holds assets/ with the logo.
+// the end of the reports, waiting for it as lock_wait says (FolderLockTimeout
+// when it gives up; then nothing is read or written). Holding the lock, a run
+// first removes the temporary files that a run killed while writing left
+// behind. resource_root holds assets/ with the logo.
 FetchResult process_feeds(const std::filesystem::path& root, const std::vector<std::string>& feed_urls,
-                          const std::vector<std::string>& keywords, const std::filesystem::path& resource_root = {});
+                          const std::vector<std::string>& keywords, const std::filesystem::path& resource_root = {},
+                          const FolderLockWait& lock_wait = {});
+
+// The same run, handing over the store and its topics as well.
+FetchRunOutcome process_feeds_with_topics(const std::filesystem::path& root, const std::vector<std::string>& feed_urls,
+                                          const std::vector<std::string>& keywords,
+                                          const std::filesystem::path& resource_root = {},
+                                          const FolderLockWait& lock_wait = {});
 
 }  // namespace tessholm
