@@ -3,7 +3,8 @@
 # --with-window) and the tests that build for Windows, cross-compiled on
 # Debian 12 with MinGW-w64.
 #
-# 1. installs the Debian packages it needs (MinGW-w64, Wine, the build tools);
+# 1. installs the Debian packages it needs (MinGW-w64, Wine, NSIS for the
+#    installer and its tests, the build tools);
 # 2. cross-builds the libraries from Debian's own source packages: expat,
 #    zlib, curl (Schannel, no OpenSSL), ICU (common and data), googletest and
 #    nlohmann-json. Each is kept in the cache folder under its version and
@@ -50,7 +51,7 @@ step() {
 packages=(
   ca-certificates cmake ninja-build make perl python3 dpkg-dev xz-utils patch
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine wine64 icu-devtools
+  wine wine64 icu-devtools nsis
 )
 # The host's Qt provides the build tools (moc, rcc, uic) of the cross-built one.
 [ "$with_window" = ON ] && packages+=(qt6-base-dev qt6-base-dev-tools)
