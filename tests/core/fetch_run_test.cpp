@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <regex>
+#include <set>
 #include <thread>
 
 using namespace tessholm;
@@ -67,7 +70,125 @@ struct FetchRunTest : ::testing::Test {
     }
 };
 
+// Waits until just after the next full second, so that a short run's fetch
+// times fall into as few seconds as the run's own waits make them.
+void wait_for_the_next_second() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    std::this_thread::sleep_until(ceil<seconds>(now) + milliseconds(20));
+}
+
+// Store and reports of a run as one text, each fetch time replaced by its rank
+// among all fetch times in the store (so that two runs compare alike when their
+// times fall alike), and the reports' own time stamps masked.
+std::string run_output(const std::filesystem::path& root) {
+    std::string output = read_file(store_path(root)) + "\n---\n" + read_file(root / "report.html") + "\n---\n" +
+                         read_file(root / "report.txt");
+    const std::regex fetch_time(R"x("fetched_at": "([^"]+)")x");
+    std::set<std::string, std::greater<>> times;
+    for (std::sregex_iterator it(output.begin(), output.end(), fetch_time), end; it != end; ++it) {
+        times.insert((*it)[1]);
+    }
+    int rank = 0;
+    for (const std::string& time : times) {
+        const std::string mark = "<Abrufzeit " + std::to_string(rank++) + ">";
+        for (std::size_t at = 0; (at = output.find(time, at)) != std::string::npos; at += mark.size()) {
+            output.replace(at, time.size(), mark);
+        }
+    }
+    return std::regex_replace(output, std::regex(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d)"), "<Berichtszeit>");
+}
+
 }  // namespace
+
+// Pages read several at once give the same store, reports and counts as pages
+// read one after another, over the same responses: a page that fails, one
+// that redirects, one that times out, one too short to stand for its article,
+// a link repeated in its feed and a link that two feeds share (read once).
+TEST_F(FetchRunTest, ReadingPagesAtOnceGivesWhatReadingThemOneAfterAnotherGives) {
+    const std::vector<std::pair<std::string, std::string>> ok_pages = {
+        {"/eins", "Fähre nach Tessholm fährt wieder"}, {"/zwei", "Sturm an der Nordsee"},
+        {"/drei", "Hafenfest auf Tessholm"},           {"/ziel", "Neuer Deich für Tessholm"},
+        {"/geteilt", "Tessholm und die Nordsee"},      {"/platzhalter", "Wattwanderung vor Tessholm"}};
+    for (const auto& [path, words] : ok_pages) server.route(path, HttpResponse::ok(page(words)));
+    server.route("/kurz", HttpResponse::ok("<html><head><title>Einwilligung Tessholm</title></head><body>Ja</body>"));
+    server.route("/fehlt", HttpResponse::error(404));
+    server.route("/kaputt", HttpResponse::error(500));
+    server.route("/weiter", HttpResponse::redirect(302, "/ziel"));
+    HttpResponse silent = HttpResponse::ok(page("zu spät"));
+    silent.pauses = {{0, std::chrono::seconds(3)}};
+    server.route("/still", silent);
+    server.route("/a.xml", HttpResponse::ok(rss({{"Eins", server.url("/eins")},
+                                                 {"Kurz", server.url("/kurz")},
+                                                 {"Fehlt", server.url("/fehlt")},
+                                                 {"Weiter", server.url("/weiter")},
+                                                 {"Still", server.url("/still")},
+                                                 {"Zwei", server.url("/zwei")},
+                                                 {"Eins noch mal", server.url("/eins")},
+                                                 {"Geteilt", server.url("/geteilt")}})));
+    server.route("/b.xml", HttpResponse::ok(rss({{"Geteilt in B", server.url("/geteilt#b")},
+                                                 {"Drei", server.url("/drei")},
+                                                 {"Kaputt", server.url("/kaputt")},
+                                                 {"Platzhalter", server.url("/platzhalter")},
+                                                 {"Bekannt", server.url("/bekannt")}})));
+    const std::vector<ArticleRecord> stored_before = {
+        stored(server.url("/platzhalter"), "Google News", "2020-01-01T00:00:00+00:00"),
+        stored(server.url("/bekannt"), "Schon gelesen", "2020-01-02T00:00:00+00:00")};
+    const std::vector<std::string> feeds = {server.url("/a.xml"), server.url("/b.xml")};
+
+    PageReading one_after_another;
+    one_after_another.transfers = {1, 1};
+    one_after_another.limits.wait_seconds = 1;
+    PageReading at_once;
+    at_once.limits.wait_seconds = 1;
+    TempFolder sequential_root, parallel_root;
+    struct Run {
+        FetchResult result;
+        std::string output;
+        std::map<std::string, std::size_t> requests;
+    };
+    const auto run_in = [&](const TempFolder& folder, const PageReading& pages) {
+        std::filesystem::remove_all(folder.path() / "data");
+        save_records(folder.path(), stored_before);
+        const std::size_t requests_before = server.request_count();
+        wait_for_the_next_second();
+        Run run{process_feeds(folder.path(), feeds, KEYWORDS, sample_site_folder().parent_path().parent_path(), pages),
+                run_output(folder.path()),
+                {}};
+        const std::vector<HttpRequest> requests = server.requests();
+        for (std::size_t i = requests_before; i < requests.size(); ++i) ++run.requests[requests[i].target];
+        return run;
+    };
+
+    // Records are ordered by their fetch time, to the second: should a run
+    // straddle a second where the other does not, both are run again.
+    Run sequential, parallel;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        sequential = run_in(sequential_root, one_after_another);
+        parallel = run_in(parallel_root, at_once);
+        if (parallel.output == sequential.output) break;
+    }
+
+    EXPECT_EQ(parallel.output, sequential.output);
+    EXPECT_EQ(parallel.requests, sequential.requests);
+    EXPECT_EQ(sequential.requests["/eins"], 1u);
+    EXPECT_EQ(sequential.requests["/geteilt"], 1u);
+    EXPECT_EQ(sequential.requests.count("/bekannt"), 0u);
+    EXPECT_EQ(parallel.result.feed_item_count, 13);
+    EXPECT_EQ(parallel.result.processed_count, 10);
+    EXPECT_EQ(parallel.result.new_count, 9);
+    EXPECT_EQ(parallel.result.total_count, 11);
+    EXPECT_EQ(parallel.result.new_record_ids, sequential.result.new_record_ids);
+    EXPECT_EQ(parallel.result.feed_errors, sequential.result.feed_errors);
+
+    // The cases the comparison covers are really there.
+    const std::string& output = sequential.output;
+    for (const std::string& expected :
+         {std::string("HTTP-Status 404 (Not Found)"), std::string("HTTP-Status 500 (Internal Server Error)"),
+          std::string("Zeitüberschreitung beim Warten auf Daten"), "\"final_url\": \"" + server.url("/ziel") + "\""}) {
+        EXPECT_NE(output.find(expected), std::string::npos) << expected;
+    }
+}
 
 TEST_F(FetchRunTest, AnalysesEachNewLinkOnceAndSortsNewestFirst) {
     server.route("/a.html", HttpResponse::ok(page("Fähre nach Tessholm")));

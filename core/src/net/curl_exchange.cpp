@@ -35,7 +35,8 @@ struct Exchange {
 
 // The multi handle of the calling thread, for requests that keep the parsed
 // root certificates. It keeps nothing else that a call could notice:
-// connections are closed after each exchange and the DNS cache is switched off.
+// connections are closed after each exchange and the DNS cache is switched off,
+// unless the request keeps its connections for the thread.
 CURLM* multi_handle_of_this_thread() {
     struct MultiHandle {
         CURLM* handle = curl_multi_init();
@@ -186,10 +187,12 @@ void set_redirects(CURL* easy, long max_redirects) {
 }
 
 void set_connection(CURL* easy, const CurlRequest& request) {
-    set_option(easy, CURLOPT_FORBID_REUSE, 1L);
-    if (request.keep_certificate_roots) {
-        set_option(easy, CURLOPT_FRESH_CONNECT, 1L);
-        set_option(easy, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
+    if (!request.keep_connections) {
+        set_option(easy, CURLOPT_FORBID_REUSE, 1L);
+        if (request.keep_certificate_roots) {
+            set_option(easy, CURLOPT_FRESH_CONNECT, 1L);
+            set_option(easy, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
+        }
     }
     // The program's only configuration is its own file: no proxy from the environment.
     set_option(easy, CURLOPT_PROXY, "");

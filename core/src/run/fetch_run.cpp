@@ -1,6 +1,6 @@
 #include "tessholm/run/fetch_run.h"
 
-#include "tessholm/analysis/item_analysis.h"
+#include "ordered_analysis.h"
 #include "tessholm/intake/feed_parser.h"
 #include "tessholm/json/files.h"
 #include "tessholm/net/web_address.h"
@@ -24,7 +24,8 @@ bool needs_reprocessing(const ArticleRecord& record) { return trim_white_space(r
 }  // namespace
 
 FetchResult process_feeds(const fs::path& root, const std::vector<std::string>& feed_urls,
-                          const std::vector<std::string>& keywords, const fs::path& resource_root) {
+                          const std::vector<std::string>& keywords, const fs::path& resource_root,
+                          const PageReading& pages) {
     FolderLock lock(root / "data" / "articles.lock");
     std::vector<ArticleRecord> records = load_records(root);
 
@@ -36,7 +37,7 @@ FetchResult process_feeds(const fs::path& root, const std::vector<std::string>& 
     }
 
     FetchResult result;
-    std::vector<ArticleRecord> new_records;
+    std::vector<FeedItem> items_to_analyse;  // in feed order, then item order
     for (const auto& entry : feed_urls) {
         std::string feed_url = normalize_url(entry);
         if (feed_url.empty()) continue;
@@ -48,14 +49,15 @@ FetchResult process_feeds(const fs::path& root, const std::vector<std::string>& 
             continue;
         }
         result.feed_item_count += static_cast<std::int64_t>(items.size());
-        for (const auto& item : items) {
+        for (auto& item : items) {
             std::string id = record_id(item.url);
             if (handled_ids.contains(id) || known_ids.contains(id)) continue;
             handled_ids.insert(id);
-            new_records.push_back(analyze_item(item, keywords));
+            items_to_analyse.push_back(std::move(item));
             if (!existing_ids.contains(id)) newly_seen_ids.insert(id);
         }
     }
+    std::vector<ArticleRecord> new_records = analyze_in_order(items_to_analyse, keywords, pages);
 
     // Re-processed records replace their stored forms; new ones follow in analysis order.
     std::erase_if(records, [&](const ArticleRecord& record) { return handled_ids.contains(record.record_id); });

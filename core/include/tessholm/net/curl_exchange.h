@@ -1,9 +1,9 @@
 // One HTTP GET exchange over libcurl, the only place that drives libcurl. The
 // web fetcher and the online update check both use it, each with its own
 // headers, time limits and rules; each turns a failure into its own German text.
-// Every exchange runs on a fresh easy handle and closes its connections, and
-// our own poll loop enforces the limit for each wait for data, which libcurl
-// has no option for.
+// Every exchange runs on a fresh easy handle and closes its connections (unless
+// asked to keep them for its thread), and our own poll loop enforces the limit
+// for each wait for data, which libcurl has no option for.
 #pragma once
 
 #include <chrono>
@@ -37,6 +37,11 @@ struct CurlRequest {
     // every HTTPS request otherwise); then only the bundle file is used, and
     // neither connections nor the DNS cache survive an exchange.
     bool keep_certificate_roots = false;
+    // Together with keep_certificate_roots: the connection stays open in the
+    // calling thread's multi handle, and the thread's next exchange with the same
+    // server reuses it; looked-up host names are kept as long as libcurl's DNS
+    // cache keeps them. Both end with the thread (a transfer pool's worker).
+    bool keep_connections = false;
     // The body may hold at most this many bytes; a longer one is not read
     // further and fails with body_too_large. 0: no limit.
     std::size_t max_body_bytes = 0;

@@ -2,6 +2,9 @@
 // merges the results into the store, saves it and rewrites both reports.
 #pragma once
 
+#include "tessholm/intake/article_page.h"
+#include "tessholm/net/transfer_pool.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -20,12 +23,21 @@ struct FetchResult {
     std::vector<std::string> new_record_ids;  // sorted ascending
 };
 
+// How a run reads the article pages of its new items: several at once, while
+// the items are analysed one after another in feed order, so that store and
+// reports come out as if the pages had been read one after another.
+struct PageReading {
+    TransferLimits transfers;  // max_transfers 1 reads one page after another
+    FetchLimits limits = article_page_limits();
+};
+
 // One fetch run over the program folder root. Feed failures are collected in
 // feed_errors; a store or report that cannot be written throws FileError
 // (the store as saved before stays). Fetch runs of several processes on the
 // same folder take turns: each holds a lock beside the store from loading to
 // the end of the reports. resource_root holds assets/ with the logo.
 FetchResult process_feeds(const std::filesystem::path& root, const std::vector<std::string>& feed_urls,
-                          const std::vector<std::string>& keywords, const std::filesystem::path& resource_root = {});
+                          const std::vector<std::string>& keywords, const std::filesystem::path& resource_root = {},
+                          const PageReading& pages = {});
 
 }  // namespace tessholm
