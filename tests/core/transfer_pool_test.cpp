@@ -41,6 +41,13 @@ std::string outcome_of(const std::string& url, const FetchLimits& limits) {
     return outcome_of(done);
 }
 
+// "/7" for 7. (Built by appending: GCC 12 warns falsely about "/" + std::string.)
+std::string numbered_path(int number) {
+    std::string path = "/";
+    path += std::to_string(number);
+    return path;
+}
+
 // Counts the requests a server is handling at the same time; each takes a while.
 struct Overlap {
     std::mutex mutex;
@@ -104,9 +111,11 @@ TEST(TransferPoolTest, AtMostSixRequestsToOneHostAndEightAtOnce) {
 
     TransferPool pool;
     std::vector<std::future<FetchedBody>> pending;
-    for (int i = 0; i < 12; ++i) pending.push_back(pool.fetch(first.url("/" + std::to_string(i)), FetchLimits{}));
-    for (int i = 0; i < 12; ++i) pending.push_back(pool.fetch(second.url("/" + std::to_string(i)), FetchLimits{}));
-    for (std::size_t i = 0; i < pending.size(); ++i) EXPECT_EQ(pending[i].get().body, "/" + std::to_string(i % 12));
+    for (int i = 0; i < 12; ++i) pending.push_back(pool.fetch(first.url(numbered_path(i)), FetchLimits{}));
+    for (int i = 0; i < 12; ++i) pending.push_back(pool.fetch(second.url(numbered_path(i)), FetchLimits{}));
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        EXPECT_EQ(pending[i].get().body, numbered_path(static_cast<int>(i % 12)));
+    }
 
     EXPECT_EQ(on_first.most, 6);
     EXPECT_LE(on_second.most, 6);
@@ -121,11 +130,18 @@ TEST(TransferPoolTest, ReusesConnectionsThatTheServerKeepsOpen) {
     std::vector<std::future<FetchedBody>> pending;
     {
         TransferPool pool(TransferLimits{2, 2});
-        for (int i = 0; i < 20; ++i) pending.push_back(pool.fetch(server.url("/" + std::to_string(i)), FetchLimits{}));
-        for (int i = 0; i < 20; ++i) EXPECT_EQ(pending[i].get().body, "/" + std::to_string(i));
+        for (int i = 0; i < 20; ++i) pending.push_back(pool.fetch(server.url(numbered_path(i)), FetchLimits{}));
+        for (int i = 0; i < 20; ++i) EXPECT_EQ(pending[i].get().body, numbered_path(i));
     }
     EXPECT_LE(server.connection_count(), 2u);
     for (const HttpRequest& request : server.requests()) EXPECT_FALSE(request.header("Connection")) << request.raw;
+
+    // They close when the pool ends.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (server.open_connection_count() > 0 && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(server.open_connection_count(), 0u);
 }
 
 }  // namespace

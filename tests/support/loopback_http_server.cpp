@@ -475,6 +475,11 @@ std::size_t LoopbackHttpServer::connection_count() const {
     return connections_accepted_;
 }
 
+std::size_t LoopbackHttpServer::open_connection_count() const {
+    std::lock_guard lock(mutex_);
+    return open_connections_.size();
+}
+
 void LoopbackHttpServer::stop() {
     {
         std::lock_guard lock(mutex_);

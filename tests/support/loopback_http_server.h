@@ -135,8 +135,9 @@ public:
     std::vector<HttpRequest> requests_to(std::string_view path) const;
     std::size_t request_count(std::string_view path) const;
     std::size_t request_count() const;
-    // Connections accepted so far.
+    // Connections accepted so far, and those of them still open.
     std::size_t connection_count() const;
+    std::size_t open_connection_count() const;
 
     void stop();
 

@@ -35,8 +35,7 @@ struct Exchange {
 
 // The multi handle of the calling thread, for requests that keep the parsed
 // root certificates. It keeps nothing else that a call could notice:
-// connections are closed after each exchange and the DNS cache is switched off,
-// unless the request keeps its connections for the thread.
+// connections are closed after each exchange and the DNS cache is switched off.
 CURLM* multi_handle_of_this_thread() {
     struct MultiHandle {
         CURLM* handle = curl_multi_init();
@@ -49,15 +48,24 @@ CURLM* multi_handle_of_this_thread() {
     return multi.handle;
 }
 
+// The multi handle that outlives the exchange, if any.
+CURLM* lasting_multi_handle(const CurlRequest& request) {
+    if (request.connections != nullptr && request.connections->multi_handle() != nullptr) {
+        return request.connections->multi_handle();
+    }
+    return request.keep_certificate_roots ? multi_handle_of_this_thread() : nullptr;
+}
+
 // Owns the handles of one exchange and releases them in the order libcurl needs.
 struct CurlTransfer {
     bool owns_multi;
     CURL* easy = curl_easy_init();
-    CURLM* multi = owns_multi ? curl_multi_init() : multi_handle_of_this_thread();
+    CURLM* multi;
     curl_slist* request_headers = nullptr;
     bool attached = false;
 
-    explicit CurlTransfer(bool keep_thread_multi) : owns_multi(!keep_thread_multi) {}
+    explicit CurlTransfer(CURLM* lasting_multi)
+        : owns_multi(lasting_multi == nullptr), multi(owns_multi ? curl_multi_init() : lasting_multi) {}
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
     ~CurlTransfer() {
@@ -187,7 +195,7 @@ void set_redirects(CURL* easy, long max_redirects) {
 }
 
 void set_connection(CURL* easy, const CurlRequest& request) {
-    if (!request.keep_connections) {
+    if (request.connections == nullptr) {
         set_option(easy, CURLOPT_FORBID_REUSE, 1L);
         if (request.keep_certificate_roots) {
             set_option(easy, CURLOPT_FRESH_CONNECT, 1L);
@@ -200,7 +208,8 @@ void set_connection(CURL* easy, const CurlRequest& request) {
     set_option(easy, CURLOPT_CONNECTTIMEOUT_MS, request.connect_timeout_ms);
     set_option(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     set_option(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (request.keep_certificate_roots && curl_version_info(CURLVERSION_NOW)->cainfo != nullptr) {
+    if ((request.keep_certificate_roots || request.connections != nullptr) &&
+        curl_version_info(CURLVERSION_NOW)->cainfo != nullptr) {
         // The system's bundle file alone: with a certificate folder beside it
         // libcurl would not keep the parsed roots between requests.
         set_option(easy, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
@@ -301,9 +310,16 @@ void check_result(const CurlTransfer& transfer, const Exchange& exchange) {
 
 }  // namespace
 
+ConnectionCache::ConnectionCache() {
+    ensure_curl_initialised();
+    multi_ = curl_multi_init();
+}
+
+ConnectionCache::~ConnectionCache() { curl_multi_cleanup(static_cast<CURLM*>(multi_)); }
+
 CurlResponse perform_curl_exchange(const CurlRequest& request) {
     ensure_curl_initialised();
-    CurlTransfer transfer(request.keep_certificate_roots);
+    CurlTransfer transfer(lasting_multi_handle(request));
     if (transfer.easy == nullptr || transfer.multi == nullptr) {
         throw CurlExchangeError(CurlFailure::setup, NOT_PREPARED);
     }

@@ -1,10 +1,13 @@
 // The transfer pool: a queue of requests and up to max_transfers worker
 // threads, started as requests come. A worker takes the first request whose
-// host has room and runs it on its own thread, where libcurl keeps the
+// host has room and runs it in its own connection cache, which keeps the
 // worker's connections between requests (libcurl does not support sharing
-// connections between threads, so each worker has its own).
+// connections between threads, so each worker has its own). The cache lives
+// in the worker's function, not in thread-local storage: with MinGW the
+// destructor of a thread-local object runs on memory already released.
 #include "tessholm/net/transfer_pool.h"
 
+#include "tessholm/net/curl_exchange.h"
 #include "tessholm/text/ascii.h"
 #include "uri_reference.h"
 
@@ -72,6 +75,7 @@ std::deque<TransferPool::Request>::iterator TransferPool::next_startable() {
 }
 
 void TransferPool::work() {
+    ConnectionCache connections;
     std::unique_lock lock(mutex_);
     for (;;) {
         auto next = queue_.end();
@@ -89,7 +93,7 @@ void TransferPool::work() {
         lock.unlock();
 
         try {
-            request.result.set_value(fetch_bytes(request.url, request.limits, ConnectionUse::keep_for_thread));
+            request.result.set_value(fetch_bytes(request.url, request.limits, &connections));
         } catch (...) {
             request.result.set_exception(std::current_exception());
         }

@@ -2,7 +2,7 @@
 // redirect following: redirects are followed by our own loop, so that the
 // rules for targets, loop protection and the final address are ours. No
 // connection, DNS or cookie state survives a call, unless the caller keeps the
-// connections for its thread.
+// connections in a connection cache.
 #include "tessholm/net/web_fetcher.h"
 
 #include "tessholm/net/curl_exchange.h"
@@ -109,15 +109,15 @@ std::string message_for(const CurlExchangeError& error, const std::string& url, 
 
 // One GET exchange without following redirects.
 CurlResponse exchange_once(const std::string& url, const FetchLimits& limits,
-                           std::chrono::steady_clock::time_point deadline, ConnectionUse use) {
+                           std::chrono::steady_clock::time_point deadline, ConnectionCache* connections) {
     CurlRequest request;
     request.url = url;
     request.headers = {std::string("User-Agent: ") + FETCH_USER_AGENT, std::string("Accept: ") + FETCH_ACCEPT,
                        "Accept-Encoding: identity"};
-    if (use == ConnectionUse::close) {
+    if (connections == nullptr) {
         request.headers.push_back("Connection: close");
     }
-    request.keep_connections = use == ConnectionUse::keep_for_thread;
+    request.connections = connections;
     request.connect_timeout_ms = static_cast<long>(limits.wait_seconds) * 1000L;
     request.wait_limit = std::chrono::seconds(limits.wait_seconds);
     request.max_body_bytes = limits.max_body_bytes;
@@ -167,13 +167,13 @@ FetchedBody fetch_bytes(std::string_view url, int timeout_seconds) {
     return fetch_bytes(url, limits);
 }
 
-FetchedBody fetch_bytes(std::string_view url, const FetchLimits& limits, ConnectionUse use) {
+FetchedBody fetch_bytes(std::string_view url, const FetchLimits& limits, ConnectionCache* connections) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.total_seconds);
     std::string current(url);
     check_address(current);
     std::map<std::string, int> visits_of_target;
     for (;;) {
-        CurlResponse response = exchange_once(current, limits, deadline, use);
+        CurlResponse response = exchange_once(current, limits, deadline, connections);
         if (is_success(response.status)) {
             return {std::move(response.body), std::move(current)};
         }

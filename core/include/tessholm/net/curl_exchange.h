@@ -2,8 +2,8 @@
 // web fetcher and the online update check both use it, each with its own
 // headers, time limits and rules; each turns a failure into its own German text.
 // Every exchange runs on a fresh easy handle and closes its connections (unless
-// asked to keep them for its thread), and our own poll loop enforces the limit
-// for each wait for data, which libcurl has no option for.
+// given a connection cache to keep them in), and our own poll loop enforces the
+// limit for each wait for data, which libcurl has no option for.
 #pragma once
 
 #include <chrono>
@@ -15,6 +15,22 @@
 #include <vector>
 
 namespace tessholm {
+
+// Connections kept open from one exchange to the next, as a transfer pool's
+// worker keeps them. One thread at a time may use a cache; it closes its
+// connections when it is destroyed.
+class ConnectionCache {
+public:
+    ConnectionCache();
+    ~ConnectionCache();
+    ConnectionCache(const ConnectionCache&) = delete;
+    ConnectionCache& operator=(const ConnectionCache&) = delete;
+
+    void* multi_handle() const { return multi_; }  // libcurl's, for the exchange; null when none could be made
+
+private:
+    void* multi_;
+};
 
 struct CurlRequest {
     std::string url;
@@ -37,11 +53,10 @@ struct CurlRequest {
     // every HTTPS request otherwise); then only the bundle file is used, and
     // neither connections nor the DNS cache survive an exchange.
     bool keep_certificate_roots = false;
-    // Together with keep_certificate_roots: the connection stays open in the
-    // calling thread's multi handle, and the thread's next exchange with the same
-    // server reuses it; looked-up host names are kept as long as libcurl's DNS
-    // cache keeps them. Both end with the thread (a transfer pool's worker).
-    bool keep_connections = false;
+    // When set, the exchange runs in this cache and leaves its connection open
+    // there for the cache's next exchange with the same server; root
+    // certificates and looked-up host names are kept there too.
+    ConnectionCache* connections = nullptr;
     // The body may hold at most this many bytes; a longer one is not read
     // further and fails with body_too_large. 0: no limit.
     std::size_t max_body_bytes = 0;

@@ -1,7 +1,7 @@
 // The only way the fetch run reaches the web. One call is one blocking HTTP GET
 // with redirects followed by our own rules; nothing is kept between calls (no
 // cookies, no cache, no proxy from the environment), and no connection either,
-// unless the caller keeps its connections for its thread (a transfer pool).
+// unless the caller keeps them in a connection cache (a transfer pool's worker).
 // It must never alter the address it was given, never send headers beyond the
 // fixed set below, and never return a partial body.
 #pragma once
@@ -39,16 +39,14 @@ struct FetchLimits {
     std::size_t max_body_bytes = MAX_FEED_BODY_BYTES;
 };
 
-// What becomes of a request's connections when it is done.
-enum class ConnectionUse {
-    close,            // closed: nothing survives the call
-    keep_for_thread,  // kept open for the calling thread's next requests, until the thread ends
-};
+class ConnectionCache;  // curl_exchange.h
 
 // Reads the address (http or https with a host, sent unchanged) and follows the
 // redirect statuses 301, 302, 303, 307 and 308. Success is a final status 200-299.
 // Throws FetchError, also when a limit is reached; safe to call from any thread.
-FetchedBody fetch_bytes(std::string_view url, const FetchLimits& limits, ConnectionUse use = ConnectionUse::close);
+// Without a connection cache every connection closes with its exchange; with
+// one, connections stay open in it for its next requests.
+FetchedBody fetch_bytes(std::string_view url, const FetchLimits& limits, ConnectionCache* connections = nullptr);
 
 // The same with the default limits, timeout_seconds bounding connecting and
 // every single wait for data.
