@@ -56,7 +56,8 @@ void print_output(std::string_view utf8) {
 #ifdef _WIN32
     write_to(STD_OUTPUT_HANDLE, utf8);
 #else
-    std::cout << utf8;
+    // Flushed at once: a line such as the note that the run waits must not sit in a pipe's buffer.
+    std::cout << utf8 << std::flush;
 #endif
 }
 

@@ -11,8 +11,15 @@
 
 namespace tessholm {
 
-int run_cli(const std::filesystem::path& root, const std::filesystem::path& resource_root) {
-    Json config = load_config(root);
+int run_cli(const std::filesystem::path& root, const std::filesystem::path& resource_root,
+            std::chrono::milliseconds lock_wait_limit) {
+    ConfigReading reading = read_config(root);
+    // An unusable file is neither guessed around nor replaced.
+    if (!reading.problem.empty()) {
+        print_output(unusable_config_message(reading.problem) + "\n");
+        return 2;
+    }
+    const Json& config = reading.config;
 
     // Only the stored state decides here; headless mode never goes online.
     UpdateState state = known_update_state(config, APP_VERSION);
@@ -28,11 +35,17 @@ int run_cli(const std::filesystem::path& root, const std::filesystem::path& reso
     }
 
     auto keywords = config::keywords(config);
-    FetchResult result = process_feeds(root, feed_urls, keywords, resource_root);
+    FolderLockWait lock_wait;
+    lock_wait.limit = lock_wait_limit;
+    lock_wait.on_waiting = [](bool waiting) {
+        if (waiting) print_output(std::string(WAITING_FOR_OTHER_RUN) + "\n");
+    };
+    FetchResult result = process_feeds(root, feed_urls, keywords, resource_root, lock_wait);
     std::string summary = "Neue Artikel: " + std::to_string(result.new_count) +
                           "; insgesamt: " + std::to_string(result.total_count) + "\n" +
                           "Bericht: " + result.report_path + "\n";
     for (const auto& error : result.feed_errors) summary += "Feed-Fehler: " + error + "\n";
+    if (!result.store_notice.empty()) summary += result.store_notice + "\n";
     print_output(summary);
     return 0;
 }

@@ -1,13 +1,19 @@
 // Headless mode: one fetch run without a window.
 #pragma once
 
+#include "tessholm/store/folder_lock.h"
+
+#include <chrono>
 #include <filesystem>
 
 namespace tessholm {
 
-// Loads the configuration of the program folder `root`, stops when a stored update deadline has
-// passed (3) or no feed is configured (2), and otherwise performs one fetch
-// run and prints its summary (0).
-int run_cli(const std::filesystem::path& root, const std::filesystem::path& resource_root);
+// Loads the configuration of the program folder `root`, stops when it is
+// unusable (2), a stored update deadline has passed (3) or no feed is
+// configured (2), and otherwise performs one fetch run and prints its summary
+// (0). While a run of another process holds the folder, it says so and waits
+// up to lock_wait_limit (then FolderLockTimeout).
+int run_cli(const std::filesystem::path& root, const std::filesystem::path& resource_root,
+            std::chrono::milliseconds lock_wait_limit = FOLDER_LOCK_WAIT_LIMIT);
 
 }  // namespace tessholm

@@ -61,7 +61,7 @@ void BM_FetchRunWithSlowPages(benchmark::State& state) {
         state.PauseTiming();
         fs::remove_all(folder.path);  // every item is new in every run
         state.ResumeTiming();
-        auto result = tessholm::process_feeds(folder.path, {hosts.front()->url("/feed.xml")}, keywords, {}, pages);
+        auto result = tessholm::process_feeds(folder.path, {hosts.front()->url("/feed.xml")}, keywords, {}, {}, pages);
         if (result.new_count != ITEMS) state.SkipWithError("not every item was new");
     }
     state.SetItemsProcessed(state.iterations() * ITEMS);

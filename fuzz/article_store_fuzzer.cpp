@@ -1,6 +1,7 @@
 // The store reader over an arbitrary data/articles.json. Whatever it takes
-// from the file survives a save and a second load unchanged, and every JSON
-// value the reader accepts reads back from its own serialisation.
+// from the file survives a save and a second load unchanged, whatever it
+// skips is kept aside by the save, and every JSON value the reader accepts
+// reads back from its own serialisation.
 #include "fuzz_support.h"
 #include "tessholm/json/json.h"
 #include "tessholm/store/article_store.h"
@@ -38,5 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     save_records(copy, records);
     fuzz::require(load_records(copy) == records, "saved records load back unchanged");
+
+    // A save over the file itself keeps it whole when the reader skipped
+    // anything of it; otherwise the records alone held everything.
+    if (auto damage = save_records(root, records)) {
+        fuzz::require(fuzz::read_bytes(damage->kept_copy) == text, "a damaged store is kept byte for byte");
+        std::filesystem::remove(damage->kept_copy);
+    } else {
+        fuzz::require(fuzz::read_bytes(store_path(root)) == fuzz::read_bytes(store_path(copy)),
+                      "an undamaged store is replaced by its records alone");
+    }
     return 0;
 }

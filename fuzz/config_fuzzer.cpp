@@ -1,6 +1,7 @@
 // The configuration reader over an arbitrary config.json. The result is
 // always an object with usable feed and keyword lists and a time limit,
-// keeps the file's keys in place, and loads back unchanged after a save.
+// keeps the file's keys in place, and after a save loads back unchanged from
+// a usable file.
 #include "fuzz_support.h"
 #include "tessholm/json/json.h"
 #include "tessholm/store/config.h"
@@ -42,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto copy = fuzz::scratch_folder() / "config-copy";
     fuzz::write_bytes(config_path(root), text);
 
-    const Json config = load_config(root);
+    const ConfigReading reading = read_config(root);
+    const Json& config = reading.config;
     fuzz::require(config.is_object(), "the configuration is an object");
     fuzz::require(is_list_of_strings(config, config::FEED_URLS), "feed_urls is a list of texts");
     fuzz::require(is_list_of_strings(config, config::KEYWORDS), "keywords is a list of texts");
@@ -53,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     save_config(copy, config);
     // Compared as text: NaN equals nothing, but writes the same.
-    fuzz::require(serialize_json(load_config(copy)) == serialize_json(config), "a saved configuration loads back");
+    const ConfigReading saved = read_config(copy);
+    fuzz::require(saved.problem.empty(), "a saved configuration is usable");
+    fuzz::require(serialize_json(saved.config) == serialize_json(config), "a saved configuration loads back");
     return 0;
 }

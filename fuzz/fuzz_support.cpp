@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 namespace tessholm::fuzz {
 namespace fs = std::filesystem;
@@ -53,6 +54,12 @@ void write_bytes(const fs::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     require(static_cast<bool>(out.flush()), "the fuzz input could be written to its file");
+}
+
+std::string read_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    require(static_cast<bool>(in), "a file the target wrote can be read");
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace tessholm::fuzz

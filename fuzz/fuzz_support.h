@@ -20,4 +20,7 @@ const std::filesystem::path& scratch_folder();
 // Writes the bytes as the whole file at path, creating its folder.
 void write_bytes(const std::filesystem::path& path, std::string_view bytes);
 
+// The whole file at path; aborts when it cannot be read.
+std::string read_bytes(const std::filesystem::path& path);
+
 }  // namespace tessholm::fuzz

@@ -25,11 +25,16 @@ AlertApp::AlertApp(QMainWindow* window_, AlertAppOptions options)
     window->resize(1120, 720);
     window->setMinimumSize(860, 580);
     _configure_window_icon();
+    ConfigReading reading;
     {
         std::lock_guard lock(config_lock());
-        config = load_config(options_.root);
+        reading = read_config(options_.root);
     }
+    // An unusable file shows only what could be read of it and stays as it is
+    // until the user saves.
+    config = std::move(reading.config);
     _build_ui();
+    if (!reading.problem.empty()) _set_status(to_qstring(unusable_config_message(reading.problem)));
     _load_records_into_table();
     window->show();
     QTimer::singleShot(POLL_INTERVAL_MS, this, &AlertApp::_poll_results);

@@ -10,12 +10,14 @@
 #include "result_queue.h"
 #include "tessholm/json/json.h"
 #include "tessholm/records.h"
+#include "tessholm/store/folder_lock.h"
 #include "tessholm/topics/topics.h"
 #include "tessholm/update/manifest_transport.h"
 
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -47,6 +49,8 @@ struct AlertAppOptions {
     std::filesystem::path resource_root;
     // How the update check fetches the published version file.
     ManifestTransport update_transport = default_manifest_transport();
+    // How long a fetch run waits while a run of another process holds the program folder.
+    std::chrono::milliseconds fetch_lock_wait_limit = FOLDER_LOCK_WAIT_LIMIT;
 };
 
 class AlertApp : public QObject {
@@ -108,7 +112,7 @@ private:
     // Worker threads: they see nothing of the window but the queue.
     static void _fetch_worker(std::shared_ptr<ResultQueue> queue, std::filesystem::path root,
                               std::filesystem::path resource_root, std::vector<std::string> feed_urls,
-                              std::vector<std::string> keywords);
+                              std::vector<std::string> keywords, std::chrono::milliseconds lock_wait_limit);
     static void _update_worker(std::shared_ptr<ResultQueue> queue, std::filesystem::path root,
                                ManifestTransport transport);
     // The store at root grouped with new_ids: what a worker hands to the table.

@@ -23,6 +23,12 @@
 
 namespace tessholm {
 
+namespace {
+
+const QString FETCHING_STATUS = QStringLiteral("Feeds werden abgerufen und neue Artikel werden bewertet ...");
+
+}  // namespace
+
 std::vector<std::string> AlertApp::_feed_urls() const {
     // Every kind of line break separates lines, as in the text field itself.
     static const QRegularExpression line_break(
@@ -38,18 +44,23 @@ std::vector<std::string> AlertApp::_feed_urls() const {
 
 bool AlertApp::_save_current_config() {
     const std::vector<std::string> urls = _feed_urls();
+    std::filesystem::path kept;
     try {
         // Read afresh under the lock so that the update keys the update check
-        // may have written meanwhile are kept.
+        // may have written meanwhile are kept. Of an unusable file only what
+        // could be read is kept; the file itself is kept aside.
         std::lock_guard lock(config_lock());
         Json fresh = load_config(options_.root);
         config::set_feed_urls(fresh, urls);
-        save_config(options_.root, fresh);
+        kept = save_config(options_.root, fresh);
         config = std::move(fresh);
     } catch (const std::exception&) {
         return false;  // not written: nothing changes, nothing starts
     }
-    _set_status(QStringLiteral("Konfiguration gespeichert."));
+    if (kept.empty()) _set_status(QStringLiteral("Konfiguration gespeichert."));
+    else
+        _set_status(QStringLiteral("Konfiguration gespeichert; die alte Datei liegt als %1 bereit.")
+                        .arg(path_to_qstring(kept.filename())));
     return true;
 }
 
@@ -66,19 +77,25 @@ void AlertApp::_start_fetch() {
 
     fetch_running = true;
     fetch_button->setEnabled(false);
-    _set_status(QStringLiteral("Feeds werden abgerufen und neue Artikel werden bewertet ..."));
+    _set_status(FETCHING_STATUS);
     start_background_work([queue = result_queue, root = options_.root, resource_root = options_.resource_root,
-                           urls = std::move(urls), keywords = std::move(keywords)]() mutable {
-        _fetch_worker(queue, root, resource_root, std::move(urls), std::move(keywords));
+                           urls = std::move(urls), keywords = std::move(keywords),
+                           lock_wait_limit = options_.fetch_lock_wait_limit]() mutable {
+        _fetch_worker(queue, root, resource_root, std::move(urls), std::move(keywords), lock_wait_limit);
     });
 }
 
 void AlertApp::_fetch_worker(std::shared_ptr<ResultQueue> queue, std::filesystem::path root,
                              std::filesystem::path resource_root, std::vector<std::string> feed_urls,
-                             std::vector<std::string> keywords) {
+                             std::vector<std::string> keywords, std::chrono::milliseconds lock_wait_limit) {
     try {
+        FolderLockWait lock_wait;
+        lock_wait.limit = lock_wait_limit;
+        lock_wait.on_waiting = [&queue](bool waiting) {
+            queue->post({ResultKind::status, waiting ? std::string(WAITING_FOR_OTHER_RUN) : to_utf8(FETCHING_STATUS)});
+        };
         FetchOutcome outcome;
-        outcome.result = process_feeds(root, feed_urls, keywords, resource_root);
+        outcome.result = process_feeds(root, feed_urls, keywords, resource_root, lock_wait);
         const RecordIdSet new_ids(outcome.result.new_record_ids.begin(), outcome.result.new_record_ids.end());
         outcome.table = _read_table_content(root, new_ids);
         queue->post({ResultKind::success, std::move(outcome)});
@@ -124,6 +141,9 @@ void AlertApp::_poll_results() {
                                  to_qstring(std::get<std::string>(message->payload)));
                 break;
             case ResultKind::success: _handle_fetch_success(std::get<FetchOutcome>(message->payload)); break;
+            case ResultKind::status:
+                if (fetch_running) _set_status(to_qstring(std::get<std::string>(message->payload)));
+                break;
             case ResultKind::table:
                 if (table_load_pending) {
                     table_load_pending = false;
@@ -142,9 +162,11 @@ void AlertApp::_handle_fetch_success(FetchOutcome& outcome) {
     fetch_running = false;
     fetch_button->setEnabled(true);
     current_new_ids = RecordIdSet(result.new_record_ids.begin(), result.new_record_ids.end());
-    _set_status(QStringLiteral("Fertig: %1 neue Artikel, %2 insgesamt, Themen gruppiert.")
-                    .arg(result.new_count)
-                    .arg(result.total_count));
+    QString status = QStringLiteral("Fertig: %1 neue Artikel, %2 insgesamt, Themen gruppiert.")
+                         .arg(result.new_count)
+                         .arg(result.total_count);
+    if (!result.store_notice.empty()) status += QStringLiteral(" ") + to_qstring(result.store_notice);
+    _set_status(status);
     // The store as the run saved it, grouped with the run's new ids by the
     // worker; a reload of the store still under way would show an older one.
     table_load_pending = false;

@@ -7,6 +7,7 @@
 #include "qt_text.h"
 #include "tessholm/reports/reports.h"
 #include "tessholm/store/article_store.h"
+#include "tessholm/store/folder_lock.h"
 #include "topic_view.h"
 
 #include <QListWidget>
@@ -115,10 +116,16 @@ void AlertApp::_open_feed_address(const std::string& address) {
 void AlertApp::_open_report() {
     const fs::path report = options_.root / HTML_REPORT_FILE_NAME;
     std::error_code error;
-    // While a fetch run is in progress it writes the report itself.
+    // While a fetch run is in progress it writes the report itself; the lock
+    // (taken only when free) tells of a run in another process.
     if (!fs::exists(report, error) && !fetch_running) {
         try {
+            FolderLockWait no_wait;
+            no_wait.limit = std::chrono::milliseconds(0);
+            const FolderLock lock(folder_lock_path(options_.root), no_wait);
             write_html_report(options_.root, load_records(options_.root), {}, current_new_ids, options_.resource_root);
+        } catch (const FolderLockTimeout&) {
+            // That run writes it.
         } catch (const std::exception&) {
             return;  // no report, no browser
         }

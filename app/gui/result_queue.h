@@ -17,7 +17,7 @@
 
 namespace tessholm {
 
-enum class ResultKind { success, error, update, table };
+enum class ResultKind { success, error, update, table, status };
 
 // The store as loaded, grouped into topics (newest topic first). Loading and
 // grouping a large store takes longer than the window may stand still, so
@@ -36,7 +36,8 @@ struct FetchOutcome {
 
 // One message of a worker: "success" carries a FetchOutcome, "error" the
 // message of the failure that ended a fetch run, "update" the UpdateState of
-// an update check, "table" the TableContent of a reload of the store.
+// an update check, "table" the TableContent of a reload of the store, and
+// "status" a new status text from a fetch run still in progress.
 struct ResultMessage {
     ResultKind kind = ResultKind::success;
     std::variant<FetchOutcome, std::string, UpdateState, TableContent> payload;

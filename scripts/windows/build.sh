@@ -4,7 +4,7 @@
 #
 # 1. installs the Debian packages it needs (MinGW-w64, Wine, the build tools);
 # 2. cross-builds the libraries from Debian's own source packages: expat,
-#    curl (Schannel, no OpenSSL), ICU (common and data), googletest and
+#    zlib, curl (Schannel, no OpenSSL), ICU (common and data), googletest and
 #    nlohmann-json. Each is kept in the cache folder under its version and
 #    recipe, so a second run only builds the program;
 # 3. configures the `windows-mingw` preset and builds build/windows-mingw.
@@ -86,7 +86,7 @@ install_packages() {
 # --- Dependencies from Debian's source packages -----------------------------
 
 # Raised when a recipe below changes, so that the cache builds anew.
-declare -A recipe=([expat]=1 [curl]=1 [icu]=1 [googletest]=1 [nlohmann-json3]=1)
+declare -A recipe=([expat]=1 [zlib]=1 [curl]=1 [icu]=1 [googletest]=1 [nlohmann-json3]=1)
 prefixes=()
 
 compiler_version() {
@@ -137,6 +137,18 @@ build_expat() {
   sed -i 's/XML_DTD == 1/defined(XML_DTD)/' "$source/expat/lib/xmlparse.c"
   cmake_dependency "$source/expat" "$source/build" "$prefix" -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF \
     -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_FUZZERS=OFF
+}
+
+# Content decoding (curl here is built without zlib). Only the static
+# library, installed under the name the linker and CMake look for first.
+build_zlib() {
+  local source="$1" prefix="$2"
+  apply_debian_patches "$source"
+  cmake -S "$source" -B "$source/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
+  cmake --build "$source/build" --target zlibstatic -j"$jobs"
+  mkdir -p "$prefix/lib" "$prefix/include"
+  cp "$source/build/libzlibstatic.a" "$prefix/lib/libz.a"
+  cp "$source/zlib.h" "$source/build/zconf.h" "$prefix/include/"
 }
 
 build_curl() {
@@ -273,7 +285,7 @@ build_program() {
 
 mkdir -p "$cache_dir"
 step "Debian-Pakete" install_packages
-for package in expat curl icu googletest nlohmann-json3; do
+for package in expat zlib curl icu googletest nlohmann-json3; do
   step "$package" dependency "$package"
 done
 step "Programm konfigurieren" configure_program

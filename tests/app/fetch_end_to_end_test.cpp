@@ -4,13 +4,18 @@
 #include "program_runner.h"
 #include "sample_site.h"
 #include "temp_folder.h"
+#include "tessholm/net/web_address.h"
 #include "tessholm/store/article_store.h"
 #include "tessholm/store/config.h"
+#include "tessholm/store/folder_lock.h"
 #include "tessholm/text/text.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace tessholm;
@@ -47,6 +52,32 @@ std::size_t article_requests(const LoopbackHttpServer& server) {
     for (const auto& request : server.requests())
         if (!request.path().starts_with("/feeds/")) ++count;
     return count;
+}
+
+// A record as an earlier run stored it.
+ArticleRecord stored_record(int number) {
+    ArticleRecord record;
+    record.url = "https://inselbote.example/artikel-" + std::to_string(number);
+    record.record_id = record_id(record.url);
+    record.title = "Meldung " + std::to_string(number) + " aus Tessholm";
+    record.final_url = record.url;
+    record.source = "Inselbote";
+    record.published = "2026-12-01T08:00:00+00:00";
+    record.fetched_at = "2026-12-01T09:00:00+00:00";
+    record.relevance_score = 40;
+    record.relevance_label = "mittel";
+    record.source_assessment = "Quelle nicht automatisch verifiziert";
+    record.summary = "Eine Meldung.";
+    record.content_available = true;
+    return record;
+}
+
+// The files in data/ that keep an old store.
+std::vector<fs::path> kept_stores(const fs::path& folder) {
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::directory_iterator(folder / "data"))
+        if (entry.path().filename().string().starts_with("articles.json.unbrauchbar-")) copies.push_back(entry.path());
+    return copies;
 }
 
 struct EndToEnd : ::testing::Test {
@@ -227,4 +258,139 @@ TEST_F(EndToEnd, TwoRunsAtOnceKeepEachOthersRecords) {
     EXPECT_EQ(first_output.exit_status, 0);
     EXPECT_EQ(second_output.exit_status, 0);
     EXPECT_EQ(load_records(folder.path()).size(), 4u);
+}
+
+// Records that carry members this program does not know are read and written
+// back with them; nothing is kept aside and nothing is said.
+TEST_F(EndToEnd, RecordsWithExtraMembersAreKeptWithThem) {
+    Json store = Json::array();
+    for (int number = 1; number <= 3; ++number) {
+        Json record = record_to_json(stored_record(number));
+        record["notiz"] = "eigene Notiz " + std::to_string(number);
+        store.push_back(record);
+    }
+    write_file(folder / "data" / "articles.json", serialize_json(store));
+    write_file(folder / "config.json", "{\"feed_urls\": [\" \"]}");
+
+    auto output = run_program(executable, {"--fetch"});
+    ASSERT_EQ(output.exit_status, 0) << output.error_output;
+    EXPECT_EQ(
+        lines_of(output.standard_output),
+        (std::vector<std::string>{"Neue Artikel: 0; insgesamt: 3", "Bericht: " + (folder / "report.html").string()}));
+    EXPECT_TRUE(kept_stores(folder.path()).empty());
+    auto saved = parse_json(read_file(folder / "data" / "articles.json"));
+    ASSERT_TRUE(saved && saved->size() == 3u);
+    for (const Json& record : *saved) EXPECT_TRUE(record.value("notiz", "").starts_with("eigene Notiz ")) << record;
+}
+
+// Two stored records, one of them odd in one way, and a feed with two new
+// articles: whatever loads is kept, and a store that lost an entry in
+// reading is kept as it was and named on the last line.
+TEST_F(EndToEnd, AnOddStoreEntryIsReadOrKeptAsideAndNamed) {
+    struct Case {
+        const char* what;
+        std::function<void(Json&)> change;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"extra member", [](Json& r) { r["gelesen"] = true; }, true},
+        {"whole number as 20.0", [](Json& r) { r["relevance_score"] = 20.0; }, true},
+        {"null summary", [](Json& r) { r["summary"] = nullptr; }, false},
+        {"missing member", [](Json& r) { r.erase("error"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder program_folder;
+        const fs::path program = install_program(program_folder.path());
+        Json odd = record_to_json(stored_record(2));
+        c.change(odd);
+        const std::string original = serialize_json(Json::array({record_to_json(stored_record(1)), odd}));
+        write_file(program_folder / "data" / "articles.json", original);
+        write_file(program_folder / "config.json", config_with_feeds({server.url("/feeds/hallig.rdf")}));
+
+        auto output = run_program(program, {"--fetch"});
+        ASSERT_EQ(output.exit_status, 0) << output.error_output;
+        auto lines = lines_of(output.standard_output);
+        auto copies = kept_stores(program_folder.path());
+        if (c.loads) {
+            EXPECT_EQ(lines.at(0), "Neue Artikel: 2; insgesamt: 4");
+            EXPECT_EQ(lines.size(), 2u) << output.standard_output;
+            EXPECT_TRUE(copies.empty());
+            const auto records = load_records(program_folder.path());
+            const auto* kept = find_record(records, stored_record(2).url);
+            ASSERT_NE(kept, nullptr);
+            EXPECT_EQ(record_to_json(*kept).size(), odd.size());
+        } else {
+            EXPECT_EQ(lines.at(0), "Neue Artikel: 2; insgesamt: 3");
+            ASSERT_EQ(copies.size(), 1u);
+            EXPECT_EQ(read_file(copies[0]), original);
+            ASSERT_EQ(lines.size(), 3u) << output.standard_output;
+            EXPECT_EQ(lines[2], "1 Eintrag des Artikelspeichers war unbrauchbar; die alte Datei liegt als " +
+                                    copies[0].filename().string() + " bereit.");
+        }
+    }
+}
+
+TEST_F(EndToEnd, AStoreThatIsNoJsonIsKeptAsideAndNamed) {
+    write_file(folder / "data" / "articles.json", "[\n  {\"record_id\": \"abgebrochen");
+    write_file(folder / "config.json", config_with_feeds({server.url("/feeds/hallig.rdf")}));
+    auto output = run_program(executable, {"--fetch"});
+    ASSERT_EQ(output.exit_status, 0) << output.error_output;
+    auto lines = lines_of(output.standard_output);
+    auto copies = kept_stores(folder.path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(read_file(copies[0]), "[\n  {\"record_id\": \"abgebrochen");
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{
+                  "Neue Artikel: 2; insgesamt: 2", "Bericht: " + (folder / "report.html").string(),
+                  "Der Artikelspeicher war unbrauchbar (kein gültiges JSON in Zeile 2); die alte Datei liegt als " +
+                      copies[0].filename().string() + " bereit."}));
+}
+
+// An unusable config.json is not guessed around: no feed is read, nothing is
+// written, the file stays as it is.
+TEST_F(EndToEnd, AnUnusableConfigurationEndsWithStatusTwoAndStaysUnchanged) {
+    const std::string feed = server.url("/feeds/hallig.rdf");
+    struct Case {
+        std::string content;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"{\n  \"feed_urls\": [\n    \"" + feed + "\"\n  ]", "kein gültiges JSON in Zeile 4"},
+        {"[\"" + feed + "\"]", "kein JSON-Objekt"},
+        {"{\"feed_urls\": \"" + feed + "\"}", "feed_urls ist keine Liste von Texten"},
+        {"{\"feed_urls\": [\"" + feed + "\"], \"keywords\": \"Tessholm\"}", "keywords ist keine Liste von Texten"},
+        {"", "die Datei ist leer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        write_file(folder / "config.json", c.content);
+        auto output = run_program(executable, {"--fetch"});
+        EXPECT_EQ(output.exit_status, 2);
+        EXPECT_EQ(output.standard_output,
+                  "config.json ist unbrauchbar (" + c.problem + "); die Datei bleibt unverändert.\n");
+        EXPECT_EQ(read_file(folder / "config.json"), c.content);
+        EXPECT_FALSE(fs::exists(folder / "data"));
+        EXPECT_FALSE(fs::exists(folder / "report.html"));
+    }
+    EXPECT_EQ(server.request_count(), 0u);
+}
+
+TEST_F(EndToEnd, ARunThatFindsTheFolderTakenSaysAtOnceThatItWaits) {
+    write_file(folder / "config.json", config_with_feeds({server.url("/feeds/hallig.rdf")}));
+    // Another run holds the folder until the program says that it waits: a
+    // program that only said so later (or never) would wait out the test's limit.
+    std::mutex mutex;
+    auto other_run = std::make_unique<FolderLock>(folder_lock_path(folder.path()));
+    auto output = run_program(executable, {"--fetch"}, 30, [&](const std::string& standard_output) {
+        std::lock_guard lock(mutex);
+        if (standard_output.find("Ein anderer Abruf läuft gerade; warte …\n") != std::string::npos) other_run.reset();
+    });
+
+    ASSERT_EQ(output.exit_status, 0) << output.error_output;
+    EXPECT_EQ(other_run, nullptr);
+    auto lines = lines_of(output.standard_output);
+    ASSERT_EQ(lines.size(), 3u) << output.standard_output;
+    EXPECT_EQ(lines[0], "Ein anderer Abruf läuft gerade; warte …");
+    EXPECT_EQ(lines[1], "Neue Artikel: 2; insgesamt: 2");
 }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <limits>
+
 #ifndef _WIN32
 #include <sys/resource.h>
 #include <csignal>
@@ -115,7 +119,7 @@ TEST(Store, WritesWhatTheGenericJsonWriterWrites) {
     EXPECT_EQ(read_file(store_path(root.path())), to_platform_line_ends(serialize_json(array)));
 }
 
-TEST(Store, SkipsElementsThatAreNotExactlyARecord) {
+TEST(Store, SkipsElementsThatAreNoRecord) {
     Json complete = record_to_json(sample_record("ok", "Sturm auf Tessholm"));
     auto changed = [&](auto change) {
         Json copy = complete;
@@ -124,10 +128,11 @@ TEST(Store, SkipsElementsThatAreNotExactlyARecord) {
     };
     Json content = Json::array({
         changed([](Json& r) { r.erase("error"); }),
-        changed([](Json& r) { r["extra"] = 1; }),
         changed([](Json& r) { r["summary"] = nullptr; }),
         changed([](Json& r) { r["relevance_score"] = "58"; }),
-        changed([](Json& r) { r["relevance_score"] = 58.0; }),
+        changed([](Json& r) { r["relevance_score"] = 58.5; }),
+        changed([](Json& r) { r["relevance_score"] = 1e19; }),
+        changed([](Json& r) { r["relevance_score"] = std::numeric_limits<double>::infinity(); }),
         changed([](Json& r) { r["relevance_score"] = true; }),
         changed([](Json& r) { r["content_available"] = 1; }),
         changed([](Json& r) {
@@ -146,22 +151,150 @@ TEST(Store, SkipsElementsThatAreNotExactlyARecord) {
     EXPECT_EQ(loaded[0].categories, std::vector<std::string>{"Wetter und Unwetter"});
 }
 
+// The files of data/ whose name begins with articles.json.unbrauchbar-.
+std::vector<std::filesystem::path> kept_copies(const TempFolder& root) {
+    std::vector<std::filesystem::path> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(root / "data"))
+        if (entry.path().filename().string().starts_with("articles.json.unbrauchbar-")) copies.push_back(entry.path());
+    std::sort(copies.begin(), copies.end());
+    return copies;
+}
+
 TEST(Store, SaveKeepsAnUnusableStoreAsideAndAUsableOneNot) {
     TempFolder root;
     write_file(store_path(root.path()), "[{\"record_id\": \"abgeschnitten");
-    save_records(root.path(), {sample_record("a", "Fähre")});
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(root / "data"))
-        names.push_back(entry.path().filename().string());
-    ASSERT_EQ(names.size(), 2u);
-    auto aside = names[0] == "articles.json" ? names[1] : names[0];
-    EXPECT_TRUE(aside.starts_with("articles.json.unbrauchbar-")) << aside;
-    EXPECT_EQ(read_file(root / "data" / aside), "[{\"record_id\": \"abgeschnitten");
+    auto damage = save_records(root.path(), {sample_record("a", "Fähre")});
+    auto copies = kept_copies(root);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(read_file(copies[0]), "[{\"record_id\": \"abgeschnitten");
+    ASSERT_TRUE(damage.has_value());
+    EXPECT_EQ(damage->kept_copy, copies[0]);
+    EXPECT_EQ(damaged_store_notice(*damage),
+              "Der Artikelspeicher war unbrauchbar (kein gültiges JSON in Zeile 1); "
+              "die alte Datei liegt als " +
+                  copies[0].filename().string() + " bereit.");
+    // Local time in a form fit for file names on every system: YYYYMMDD-HHMMSS.
+    const std::string stamp = copies[0].filename().string().substr(std::string("articles.json.unbrauchbar-").size());
+    EXPECT_EQ(stamp.size(), 15u) << stamp;
+    EXPECT_EQ(stamp.find_first_not_of("0123456789-"), std::string::npos) << stamp;
 
+    EXPECT_FALSE(save_records(root.path(), {}).has_value());
+    EXPECT_EQ(kept_copies(root).size(), 1u);
+}
+
+// One complete record and one that differs from it in a single way: what
+// loads, and whether the next save keeps the file as it was.
+TEST(Store, OneOddEntryIsReadWhereNothingIsLostAndOtherwiseKeptBySaving) {
+    struct Case {
+        const char* what;
+        std::function<void(Json&)> change;
+        bool loads;
+        const char* saved_as;  // when it loads: how the next save writes what was odd
+    };
+    const Case cases[] = {
+        {"extra member",
+         [](Json& r) {
+             r["gelesen"] = Json::object({{"anteil", 2.50}});
+         },
+         true, "    \"error\": \"\",\n    \"gelesen\": {\n      \"anteil\": 2.5\n    }\n  }"},
+        {"whole number as 20.0", [](Json& r) { r["relevance_score"] = 20.0; }, true, "\"relevance_score\": 20,"},
+        {"number with a fraction", [](Json& r) { r["relevance_score"] = 20.5; }, false, nullptr},
+        {"null summary", [](Json& r) { r["summary"] = nullptr; }, false, nullptr},
+        {"missing member", [](Json& r) { r.erase("source"); }, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json odd = record_to_json(sample_record("odd", "Sturmflut"));
+        c.change(odd);
+        const std::string original = serialize_json(Json::array({record_to_json(sample_record("ok", "Fähre")), odd}));
+        TempFolder root;
+        write_file(store_path(root.path()), original);
+
+        const auto records = load_records(root.path());
+        ASSERT_EQ(records.size(), c.loads ? 2u : 1u);
+        const auto damage = save_records(root.path(), records);
+        if (c.loads) {
+            EXPECT_FALSE(damage.has_value());
+            EXPECT_TRUE(kept_copies(root).empty());
+            // Saved again, the entry reads back as it was given.
+            const std::string saved = read_file(store_path(root.path()));
+            EXPECT_NE(saved.find(to_platform_line_ends(c.saved_as)), std::string::npos) << saved;
+            odd["categories"] = records[1].categories;
+            EXPECT_EQ(parse_json(saved).value_or(Json()).at(1), odd);
+        } else {
+            ASSERT_TRUE(damage.has_value());
+            EXPECT_EQ(damage->unusable_entries, 1u);
+            EXPECT_EQ(damaged_store_notice(*damage),
+                      "1 Eintrag des Artikelspeichers war unbrauchbar; die alte Datei "
+                      "liegt als " +
+                          damage->kept_copy.filename().string() + " bereit.");
+            ASSERT_EQ(kept_copies(root).size(), 1u);
+            EXPECT_EQ(read_file(kept_copies(root)[0]), original);
+        }
+    }
+}
+
+TEST(Store, ExtraMembersAreWrittenBackAfterTheKnownFieldsInTheFileLayout) {
+    // A file as the program writes it, of two records: the first with extra
+    // members (nested, with a number form that must not change), the second without.
+    ArticleRecord plain = sample_record("b", "Sturm");
+    plain.categories = {"Wetter und Unwetter"};  // as loading recomputes them
+    std::string second = serialize_json(Json::array({record_to_json(plain)}));
+    second = second.substr(2, second.size() - 4);  // the record alone, with its indentation
+    const std::string file =
+        "[\n"
+        "  {\n"
+        "    \"record_id\": \"a\",\n"
+        "    \"title\": \"Fähre\",\n"
+        "    \"url\": \"https://example.org/a\",\n"
+        "    \"final_url\": \"https://example.org/a\",\n"
+        "    \"source\": \"Inselbote\",\n"
+        "    \"published\": \"2026-12-01T08:00:00+00:00\",\n"
+        "    \"fetched_at\": \"2026-12-01T09:00:00+00:00\",\n"
+        "    \"relevance_score\": 58,\n"
+        "    \"relevance_label\": \"mittel\",\n"
+        "    \"categories\": [\n"
+        "      \"Verkehr\"\n"
+        "    ],\n"
+        "    \"source_assessment\": \"Quelle nicht automatisch verifiziert\",\n"
+        "    \"summary\": \"Die \\\"Inselbahn\\\" fährt\\twieder.\",\n"
+        "    \"key_points\": [],\n"
+        "    \"matched_keywords\": [],\n"
+        "    \"content_available\": true,\n"
+        "    \"error\": \"\",\n"
+        "    \"notiz\": \"Küste\",\n"
+        "    \"gelesen\": {\n"
+        "      \"am\": [\n"
+        "        \"2026-12-02\",\n"
+        "        null\n"
+        "      ],\n"
+        "      \"anteil\": 20.0\n"
+        "    },\n"
+        "    \"leer\": {}\n"
+        "  },\n" +
+        second + "\n]";
+    TempFolder root;
+    write_file(store_path(root.path()), file);
+    const auto records = load_records(root.path());
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].extra_members.size(), 3u);
+    EXPECT_TRUE(records[1].extra_members.empty());
+    EXPECT_FALSE(save_records(root.path(), records).has_value());
+    EXPECT_EQ(read_file(store_path(root.path())), to_platform_line_ends(file));
+}
+
+TEST(Store, TwoDamagedStoresInOneSecondAreKeptUnderTwoNames) {
+    TempFolder root;
+    write_file(store_path(root.path()), "erstens");
     save_records(root.path(), {});
-    int files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(root / "data")) ++files;
-    EXPECT_EQ(files, 2);
+    write_file(store_path(root.path()), "zweitens");
+    save_records(root.path(), {});
+    auto copies = kept_copies(root);
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_NE(copies[0], copies[1]);
+    std::vector<std::string> contents = {read_file(copies[0]), read_file(copies[1])};
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{"erstens", "zweitens"}));
 }
 
 TEST(Store, FailedSaveLeavesThePreviousFileWholeAndSaysWhy) {

@@ -33,20 +33,75 @@ TEST(Config, NoFileGivesTheFullDefaultsAndWritesNothing) {
     EXPECT_EQ(DEFAULT_KEYWORDS.size(), 8u);
 }
 
-TEST(Config, UnusableContentGivesTheFullDefaults) {
-    const char* contents[] = {"[]",   "\"feeds\"",  "42", "{\"feed_urls\": [",
-                              "{} x", "\xFF\xFE{}", "",   "{\"a\": \"\xC3\x28\"}"};
+// An unusable file is named with its reason and stands for no feed at all:
+// only what could be read of it is in the configuration.
+TEST(Config, UnusableContentIsNamedAndGivesNoFeed) {
+    struct Case {
+        const char* content;
+        const char* problem;
+        Json feed_urls;
+        Json keywords;
+    };
+    const Json defaults = DEFAULT_KEYWORDS;
+    const Case cases[] = {
+        {"[]", "kein JSON-Objekt", Json::array(), defaults},
+        {"\"feeds\"", "kein JSON-Objekt", Json::array(), defaults},
+        {"42", "kein JSON-Objekt", Json::array(), defaults},
+        {"", "die Datei ist leer", Json::array(), defaults},
+        {" \r\n", "die Datei ist leer", Json::array(), defaults},
+        {"{\"feed_urls\": [", "kein gültiges JSON in Zeile 1", Json::array(), defaults},
+        {"{} x", "kein gültiges JSON in Zeile 1", Json::array(), defaults},
+        {"{\n  \"feed_urls\": [\"http://a\"],\n  \"keywords\": [\"Watt\"]\n  \"x\": 1\n}",
+         "kein gültiges JSON in Zeile 4", Json::array(), defaults},
+        {"{\n  \"feed_urls\": [\n    \"http://a\",\n", "kein gültiges JSON in Zeile 4", Json::array(), defaults},
+        {"\xFF\xFE{}", "kein gültiges UTF-8 in Zeile 1", Json::array(), defaults},
+        {"{\"a\":\n \"\xC3\x28\"}", "kein gültiges UTF-8 in Zeile 2", Json::array(), defaults},
+        {R"({"feed_urls": "http://a"})", "feed_urls ist keine Liste von Texten", Json::array(), defaults},
+        {R"({"feed_urls": ["http://a", 3], "keywords": 7})", "feed_urls ist keine Liste von Texten", Json::array(),
+         defaults},
+        {R"({"feed_urls": ["http://a"], "keywords": "Watt"})", "keywords ist keine Liste von Texten",
+         Json::array({"http://a"}), defaults},
+        {R"({"keywords": [null]})", "keywords ist keine Liste von Texten", Json::array(), defaults},
+    };
+    for (const Case& c : cases) {
+        TempFolder root;
+        write_file(root / "config.json", c.content);
+        const ConfigReading reading = read_config(root.path());
+        EXPECT_EQ(reading.problem, c.problem) << c.content;
+        EXPECT_EQ(reading.config["feed_urls"], c.feed_urls) << c.content;
+        EXPECT_EQ(reading.config["keywords"], c.keywords) << c.content;
+        EXPECT_EQ(read_file(root / "config.json"), c.content);
+    }
+    EXPECT_EQ(unusable_config_message("kein JSON-Objekt"),
+              "config.json ist unbrauchbar (kein JSON-Objekt); die Datei bleibt unverändert.");
+}
+
+// What is accepted without guessing: missing keys have their documented
+// defaults, keys the program does not read are not examined, update keys are
+// read as text by their own rules.
+TEST(Config, UsableContentHasNoProblem) {
+    const char* contents[] = {
+        "{}",
+        "\xEF\xBB\xBF{\"feed_urls\": []}",
+        R"({"request_timeout_seconds": "x", "feed_urls": ["http://a"]})",
+        R"({"keywords": [], "update_first_seen": 5, "update_target_version": null, "eigen": [1, {}]})",
+        R"({"feed_urls": ["a"], "feed_urls": ["b"]})",
+    };
     for (const char* content : contents) {
         TempFolder root;
         write_file(root / "config.json", content);
-        EXPECT_EQ(load_config(root.path())["feed_urls"], default_feeds()) << content;
+        EXPECT_EQ(read_config(root.path()).problem, "") << content;
     }
+    TempFolder root;
+    EXPECT_EQ(read_config(root.path()).problem, "");
 }
 
-TEST(Config, FolderInPlaceOfTheFileGivesTheDefaults) {
+TEST(Config, FolderInPlaceOfTheFileIsUnusable) {
     TempFolder root;
     std::filesystem::create_directory(root / "config.json");
-    EXPECT_EQ(load_config(root.path())["feed_urls"], default_feeds());
+    const ConfigReading reading = read_config(root.path());
+    EXPECT_EQ(reading.problem, "ein Ordner statt einer Datei");
+    EXPECT_EQ(reading.config["feed_urls"], Json::array());
 }
 
 TEST(Config, MissingOrMistypedKeysGetTheirDefaultsInPlace) {
@@ -106,27 +161,32 @@ TEST(Config, KeepsUnknownKeysAndValuesThroughLoadAndSave) {
 }
 
 TEST(Config, SaveKeepsAnUnusableFileAside) {
-    TempFolder root;
-    write_file(root / "config.json", "{\"feed_urls\": [\"http://meine-feeds\"");
-    Json config = load_config(root.path());
-    save_config(root.path(), config);
+    for (const char* content : {"{\"feed_urls\": [\"http://meine-feeds\"", R"({"keywords": "Watt"})"}) {
+        SCOPED_TRACE(content);
+        TempFolder root;
+        write_file(root / "config.json", content);
+        Json config = load_config(root.path());
+        const std::filesystem::path kept = save_config(root.path(), config);
 
-    EXPECT_EQ(load_config(root.path()), config);
-    int kept = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(root.path())) {
-        auto name = entry.path().filename().string();
-        if (name.starts_with("config.json.unbrauchbar-")) {
-            ++kept;
-            EXPECT_EQ(read_file(entry.path()), "{\"feed_urls\": [\"http://meine-feeds\"");
+        EXPECT_EQ(load_config(root.path()), config);
+        EXPECT_EQ(read_config(root.path()).problem, "");
+        int copies = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(root.path())) {
+            auto name = entry.path().filename().string();
+            if (name.starts_with("config.json.unbrauchbar-")) {
+                ++copies;
+                EXPECT_EQ(entry.path(), kept);
+                EXPECT_EQ(read_file(entry.path()), content);
+            }
         }
-    }
-    EXPECT_EQ(kept, 1);
+        EXPECT_EQ(copies, 1);
 
-    // A usable file is simply replaced.
-    save_config(root.path(), config);
-    int files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(root.path())) ++files;
-    EXPECT_EQ(files, 2);
+        // A usable file is simply replaced.
+        EXPECT_TRUE(save_config(root.path(), config).empty());
+        int files = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(root.path())) ++files;
+        EXPECT_EQ(files, 2);
+    }
 }
 
 TEST(Config, TypedAccessorsReadTheListsAndWriteTheFeedList) {

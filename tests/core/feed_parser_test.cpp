@@ -322,6 +322,36 @@ TEST(FeedParserTest, RefusesAnEntityExpansionBomb) {
     EXPECT_NE(failure_of(feed).find("Entitäten wachsen unverhältnismäßig"), std::string::npos);
 }
 
+// Expansion that stays within expat's ratio still ends at the text bound: a
+// reference of 3 bytes that stands for 290 grows a document 97-fold.
+TEST(FeedParserTest, RefusesMoreItemTextThanAFeedMayHaveBytes) {
+    const std::string reference = "&w;";
+    std::string references;
+    references.reserve(3 * 120'000);
+    for (int i = 0; i < 120'000; ++i) references += reference;
+    const std::string feed = "<?xml version=\"1.0\"?>\n<!DOCTYPE rss [<!ENTITY w \"" + std::string(290, 'w') +
+                             "\">]>\n<rss><channel><item><title>Welle</title><link>https://a.example/</link>"
+                             "<description>" +
+                             references + "</description></item></channel></rss>";
+
+    EXPECT_EQ(failure_of(feed), "Feed enthält mehr als 32 MiB Text; nicht weiter gelesen");
+}
+
+TEST(FeedParserTest, RefusesDocumentsNestedDeeperThanAThousandLevels) {
+    const auto nested = [](std::size_t levels_below_item) {
+        std::string feed = "<rss><channel><item><title>Tief</title><link>https://a.example/</link>";
+        for (std::size_t i = 0; i < levels_below_item; ++i) feed += "<a>";
+        for (std::size_t i = 0; i < levels_below_item; ++i) feed += "</a>";
+        return feed + "</item></channel></rss>";
+    };
+    std::string endless = "<rss>";
+    for (int i = 0; i < 1'000'000; ++i) endless += "<a>";
+
+    EXPECT_EQ(parse(nested(997)).size(), 1u);  // 1000 levels with rss, channel and item
+    EXPECT_EQ(failure_of(nested(998)), "Feed ist zu tief verschachtelt (mehr als 1000 Ebenen)");
+    EXPECT_EQ(failure_of(endless), "Feed ist zu tief verschachtelt (mehr als 1000 Ebenen)");
+}
+
 TEST(FeedParserTest, NeverLoadsAnythingFromOutsideTheDocument) {
     LoopbackHttpServer server;
     server.set_fallback(

@@ -5,6 +5,7 @@
 #include "temp_folder.h"
 #include "tessholm/net/web_address.h"
 #include "tessholm/store/article_store.h"
+#include "tessholm/store/folder_lock.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <thread>
@@ -55,8 +57,8 @@ struct FetchRunTest : ::testing::Test {
     TempFolder root;
     LoopbackHttpServer server;
 
-    FetchResult run(const std::vector<std::string>& feeds) {
-        return process_feeds(root.path(), feeds, KEYWORDS, sample_site_folder().parent_path().parent_path());
+    FetchResult run(const std::vector<std::string>& feeds, const FolderLockWait& lock_wait = {}) {
+        return process_feeds(root.path(), feeds, KEYWORDS, sample_site_folder().parent_path().parent_path(), lock_wait);
     }
 
     // The message of the FileError that a run over the feeds ends with; empty when it succeeds.
@@ -152,9 +154,10 @@ TEST_F(FetchRunTest, ReadingPagesAtOnceGivesWhatReadingThemOneAfterAnotherGives)
         save_records(folder.path(), stored_before);
         const std::size_t requests_before = server.request_count();
         wait_for_the_next_second();
-        Run run{process_feeds(folder.path(), feeds, KEYWORDS, sample_site_folder().parent_path().parent_path(), pages),
-                run_output(folder.path()),
-                {}};
+        Run run{
+            process_feeds(folder.path(), feeds, KEYWORDS, sample_site_folder().parent_path().parent_path(), {}, pages),
+            run_output(folder.path()),
+            {}};
         const std::vector<HttpRequest> requests = server.requests();
         for (std::size_t i = requests_before; i < requests.size(); ++i) ++run.requests[requests[i].target];
         return run;
@@ -269,6 +272,71 @@ TEST_F(FetchRunTest, EmptyFeedListRewritesTheStoreSorted) {
     EXPECT_EQ(result.total_count, 2);
     EXPECT_EQ(result.feed_item_count + result.new_count + result.processed_count, 0);
     EXPECT_EQ(load_records(root.path()).at(0).url, "https://a.example/2");
+}
+
+TEST_F(FetchRunTest, RemovesOnlyTheTemporaryFilesThatKilledRunsLeft) {
+    namespace fs = std::filesystem;
+    const fs::path leftovers[] = {root / "report.html.tmp-81234567890-0", root / "report.txt.tmp-5-12",
+                                  root / "data" / "articles.json.tmp-77-3",
+                                  root / "assets" / "tessholm_alert_logo.svg.tmp-1-1"};
+    const fs::path look_alikes[] = {root / "report.html.tmp-entwurf",      root / "report.txt.tmp-5-",
+                                    root / "report.txt.tmp-5-12.bak",      root / "mein report.txt.tmp-5-12",
+                                    root / "config.json.tmp-5-12",         root / "data" / "articles.json.tmp-1-2-3",
+                                    root / "data" / "report.html.tmp-5-12"};
+    for (const fs::path& file : leftovers) write_file(file, "halb geschrieben");
+    for (const fs::path& file : look_alikes) write_file(file, "gehört dem Nutzer");
+    write_file(root / "report.txt.tmp-6-1" / "inhalt", "ein Ordner, keine Datei von uns");
+
+    run({});
+
+    for (const fs::path& file : leftovers) EXPECT_FALSE(fs::exists(file)) << file;
+    for (const fs::path& file : look_alikes) EXPECT_EQ(read_file(file), "gehört dem Nutzer") << file;
+    EXPECT_TRUE(fs::exists(root / "report.txt.tmp-6-1" / "inhalt"));
+}
+
+TEST_F(FetchRunTest, WaitsWhileAnotherRunHoldsTheFolderAndSaysSo) {
+    server.route("/feed.xml", HttpResponse::ok(rss({{"Tessholm Fähre", server.url("/a")}})));
+    auto other_run = std::make_unique<FolderLock>(folder_lock_path(root.path()));
+    std::thread other_run_ends([&other_run] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other_run.reset();
+    });
+    std::vector<bool> told;
+    FolderLockWait wait;
+    wait.on_waiting = [&told](bool waiting) { told.push_back(waiting); };
+
+    const FetchResult result = run({server.url("/feed.xml")}, wait);
+    other_run_ends.join();
+
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+    EXPECT_EQ(result.new_count, 1);
+}
+
+TEST_F(FetchRunTest, GivesUpWhenAnotherRunHoldsTheFolderTooLongAndTouchesNothing) {
+    save_records(root.path(), {stored("https://a.example/1", "x", "2020-01-01T00:00:00+00:00")});
+    const std::string store_before = read_file(store_path(root.path()));
+    write_file(root / "report.txt.tmp-5-12", "halb geschrieben");
+    const FolderLock other_run(folder_lock_path(root.path()));
+    std::vector<bool> told;
+    FolderLockWait wait;
+    wait.limit = std::chrono::seconds(1);
+    wait.on_waiting = [&told](bool waiting) { told.push_back(waiting); };
+
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        run({server.url("/feed.xml")}, wait);
+        ADD_FAILURE() << "no failure";
+    } catch (const FolderLockTimeout& timeout) {
+        EXPECT_STREQ(timeout.what(),
+                     "Ein anderer Abruf läuft noch nach 1 Sekunde Wartezeit; dieser Abruf wurde abgebrochen. Bitte "
+                     "später erneut versuchen.");
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(told, std::vector<bool>{true});
+    EXPECT_EQ(server.request_count(), 0u);
+    EXPECT_EQ(read_file(store_path(root.path())), store_before);
+    EXPECT_TRUE(std::filesystem::exists(root / "report.txt.tmp-5-12"));  // another run's to remove
+    EXPECT_FALSE(std::filesystem::exists(root / "report.html"));
 }
 
 // A report that cannot be replaced fails the run, and the store and both

@@ -2,6 +2,7 @@
 // (page text useful, page text too short, page not read) and redirects.
 #include "tessholm/analysis/item_analysis.h"
 #include "loopback_http_server.h"
+#include "tessholm/analysis/summarizer.h"
 #include "tessholm/net/web_address.h"
 #include "tessholm/text/text.h"
 #include "tessholm/text/utf8.h"
@@ -114,6 +115,20 @@ TEST_F(ItemAnalysisTest, FailedPageLeavesErrorAndUsesFeedData) {
     EXPECT_EQ(record.relevance_score, 58);
     EXPECT_EQ(record.categories, List{"Wetter und Unwetter"});
     EXPECT_EQ(record.record_id, record_id(item.url));
+}
+
+TEST_F(ItemAnalysisTest, AFeedPreviewIsStoredBoundedLikeAKeyPoint) {
+    std::string description;
+    while (description.size() < 100'000) description += "Sturm über Tessholm. ";
+    const FeedItem item = make_item("Sturm", server.url("/fehlt"), description, "");
+
+    const ArticleRecord record = analyze_item(item, {"Tessholm"});
+
+    const std::string whole = "RSS-Vorschau, kein zugänglicher Originaltext: " + clean_text(description);
+    EXPECT_EQ(record.summary, bounded_key_point(whole));
+    EXPECT_LE(code_point_count(record.summary), MAX_KEY_POINT_LENGTH);
+    EXPECT_TRUE(record.summary.ends_with("Tessholm...."));  // cut at a blank
+    EXPECT_EQ(record.key_points, List{record.summary});
 }
 
 TEST_F(ItemAnalysisTest, RedirectedPageKeepsTheFeedLinkAsIdentity) {

@@ -1,6 +1,7 @@
 // The web fetcher against real loopback servers: what goes on the wire, how
 // redirects are followed, which responses fail and with which message.
 #include "tessholm/net/web_fetcher.h"
+#include "compression.h"
 #include "loopback_http_server.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ using test::HttpRequest;
 using test::HttpResponse;
 using test::LoopbackHttpServer;
 using test::Transport;
+using test::Wrapping;
 
 // Short limits keep the failing cases fast.
 constexpr int TEST_TIMEOUT_SECONDS = 1;
@@ -364,6 +366,96 @@ TEST_F(WebFetcherTest, ReadsABodyUpToTheLimitAndNoFurther) {
     } catch (const FetchError& error) {
         EXPECT_STREQ(error.what(), "Antwort zu groß (mehr als 1000 Bytes); nicht weiter gelesen");
     }
+}
+
+// Long enough to decode into several pieces.
+std::string long_feed() {
+    std::string feed = "<rss><channel>";
+    while (feed.size() < 100'000) feed += "<item><title>Fähre nach Tessholm fährt wieder</title></item>";
+    return feed + "</channel></rss>";
+}
+
+HttpResponse encoded(std::string body, const std::string& coding) {
+    HttpResponse response = HttpResponse::ok(std::move(body), "application/rss+xml");
+    response.with_header("Content-Encoding", coding);
+    return response;
+}
+
+TEST_F(WebFetcherTest, DecodesGzipAndDeflateThatTheServerSendsUnasked) {
+    const std::string feed = long_feed();
+    struct Case {
+        const char* path;
+        const char* coding;
+        std::string body;
+        std::size_t chunk_size;  // 0: not chunked
+    };
+    const Case cases[] = {
+        {"/gzip", "gzip", test::compress(feed, Wrapping::gzip), 0},
+        {"/x-gzip", "X-GZIP", test::compress(feed, Wrapping::gzip), 0},
+        // Byte by byte: the two bytes that tell zlib from raw data arrive apart.
+        {"/deflate", "deflate", test::compress(feed, Wrapping::zlib), 1},
+        {"/deflate-raw", "deflate", test::compress(feed, Wrapping::raw), 1},
+        {"/nested", "deflate, identity, gzip", test::compress(test::compress(feed, Wrapping::zlib), Wrapping::gzip),
+         1000},
+        {"/identity", "identity", feed, 0},
+    };
+    for (const Case& c : cases) {
+        HttpResponse response = encoded(c.body, c.coding);
+        response.chunked = c.chunk_size != 0;
+        response.chunk_size = c.chunk_size;
+        server.route(c.path, response);
+        EXPECT_EQ(fetch_bytes(server.url(c.path)).body, feed) << c.path;
+    }
+    EXPECT_EQ(server.requests().front().header("Accept-Encoding"), "identity");
+}
+
+TEST_F(WebFetcherTest, StopsADecompressionBombAtTheLimit) {
+    const std::size_t limit = std::size_t{1} << 20;
+    server.route("/bombe", encoded(test::gzip_of_zeros(64 * limit), "gzip"));
+    server.route("/genau", encoded(test::gzip_of_zeros(limit), "gzip"));
+
+    FetchLimits limits;
+    limits.max_body_bytes = limit;
+    EXPECT_EQ(fetch_bytes(server.url("/genau"), limits).body, std::string(limit, '\0'));
+    try {
+        fetch_bytes(server.url("/bombe"), limits);
+        ADD_FAILURE() << "no failure";
+    } catch (const FetchError& error) {
+        EXPECT_STREQ(error.what(), "Antwort zu groß (mehr als 1 MiB); nicht weiter gelesen");
+    }
+}
+
+TEST_F(WebFetcherTest, FailsOnDamagedOrIncompleteCompressedData) {
+    const std::string packed = test::compress(long_feed(), Wrapping::gzip);
+    std::string damaged = packed;
+    damaged[damaged.size() / 2] ^= 0x55;
+    // Without a length the end of the connection ends the body, so only the
+    // compressed data itself shows that it is incomplete.
+    HttpResponse cut_short = encoded(packed.substr(0, packed.size() - 100), "gzip");
+    cut_short.automatic_headers = false;
+    cut_short.with_header("Connection", "close");
+    server.route("/beschaedigt", encoded(damaged, "gzip"));
+    server.route("/abgeschnitten", cut_short);
+    server.route("/unkomprimiert", encoded(long_feed(), "gzip"));
+    server.route("/deflate-kaputt", encoded("\x78\x9c kein deflate", "deflate"));
+    server.route("/ein-byte", encoded("\x78", "deflate"));
+
+    for (const char* path : {"/beschaedigt", "/abgeschnitten", "/unkomprimiert"}) {
+        EXPECT_EQ(failure_of(server.url(path)), "Komprimierte Antwort beschädigt oder unvollständig (gzip)") << path;
+    }
+    for (const char* path : {"/deflate-kaputt", "/ein-byte"}) {
+        EXPECT_EQ(failure_of(server.url(path)), "Komprimierte Antwort beschädigt oder unvollständig (deflate)") << path;
+    }
+}
+
+TEST_F(WebFetcherTest, FailsOnACodingItCannotUndo) {
+    server.route("/br", encoded("\x1b\x03\x00\xf8\xa5", "br"));
+    server.route("/leer", encoded("", "br"));
+    server.route("/kette", encoded(test::compress("x", Wrapping::gzip), "zstd, gzip"));
+
+    EXPECT_EQ(failure_of(server.url("/br")), "Unbekannte Inhaltskodierung: br");
+    EXPECT_EQ(failure_of(server.url("/leer")), "Unbekannte Inhaltskodierung: br");
+    EXPECT_EQ(failure_of(server.url("/kette")), "Unbekannte Inhaltskodierung: zstd");
 }
 
 TEST_F(WebFetcherTest, TheTimeLimitCoversTheTlsHandshake) {

@@ -5,6 +5,7 @@
 #include "tessholm/json/json.h"
 #include "tessholm/store/article_store.h"
 #include "tessholm/store/config.h"
+#include "tessholm/store/folder_lock.h"
 #include "tessholm/topics/topics.h"
 #include "window_fixture.h"
 
@@ -15,6 +16,7 @@
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <memory>
 
 namespace tessholm::test {
 namespace {
@@ -189,6 +191,53 @@ TEST_F(WindowFetch, report_is_opened_and_written_only_when_missing) {
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[1], report_address);
     EXPECT_EQ(read_file(folder / "report.html"), "<p>vorhandener Bericht</p>");
+}
+
+TEST_F(WindowFetch, run_waits_for_a_run_of_another_process_and_says_so) {
+    AlertApp& alert = open_window();
+    wait_for_first_update_check();  // its status would come between ours
+    QStringList statuses;
+    QObject::connect(&alert, &AlertApp::status_changed, [&](const QString& text) { statuses << text; });
+    auto other_run = std::make_unique<FolderLock>(folder_lock_path(folder.path()));
+    feed_text().setPlainText(QString::fromStdString(site.url("/feeds/inselbote.atom")));
+    QTest::mouseClick(&fetch_button(), Qt::LeftButton);
+
+    const QString waiting = "Ein anderer Abruf läuft gerade; warte …";
+    ASSERT_TRUE(wait_until([&] { return status() == waiting; }));
+    EXPECT_FALSE(fetch_button().isEnabled());
+    other_run.reset();
+    ASSERT_TRUE(wait_for_fetch_end());
+    // After "Konfiguration gespeichert.":
+    const QStringList during_run = statuses.mid(statuses.indexOf(FETCHING));
+    ASSERT_EQ(during_run.size(), 4) << statuses.join(" | ").toStdString();
+    EXPECT_EQ(during_run.mid(0, 3), (QStringList{FETCHING, waiting, FETCHING}));
+    EXPECT_TRUE(during_run[3].startsWith("Fertig: ")) << during_run[3].toStdString();
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(WindowFetch, run_gives_up_when_another_process_holds_the_folder_too_long) {
+    fetch_lock_wait_limit = std::chrono::seconds(1);
+    open_window();
+    const FolderLock other_run(folder_lock_path(folder.path()));
+    feed_text().setPlainText(QString::fromStdString(site.url("/feeds/inselbote.atom")));
+    QTest::mouseClick(&fetch_button(), Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return !boxes.empty(); }));
+
+    EXPECT_EQ(boxes[0].kind, MessageBoxKind::error);
+    EXPECT_EQ(boxes[0].title, QString("Abruf fehlgeschlagen"));
+    EXPECT_EQ(boxes[0].text, QString("Ein anderer Abruf läuft noch nach 1 Sekunde Wartezeit; dieser Abruf wurde "
+                                     "abgebrochen. Bitte später erneut versuchen."));
+    EXPECT_TRUE(fetch_button().isEnabled());
+    EXPECT_EQ(site.request_count(), 0u);
+}
+
+TEST_F(WindowFetch, report_is_not_written_by_the_window_while_another_process_runs) {
+    open_window();
+    const FolderLock other_run(folder_lock_path(folder.path()));
+
+    QTest::mouseClick(&report_button(), Qt::LeftButton);
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_FALSE(fs::exists(folder / "report.html"));
 }
 
 TEST_F(WindowFetch, report_is_not_written_by_the_window_while_a_run_is_in_progress) {

@@ -91,7 +91,10 @@ WindowTest::~WindowTest() {
 }
 
 AlertAppOptions WindowTest::window_options(const LoopbackHttpServer& server) const {
-    return {.root = folder.path(), .resource_root = resource_root, .update_transport = loopback_transport(server)};
+    return {.root = folder.path(),
+            .resource_root = resource_root,
+            .update_transport = loopback_transport(server),
+            .fetch_lock_wait_limit = fetch_lock_wait_limit};
 }
 
 AlertApp& WindowTest::open_window() {

@@ -96,6 +96,7 @@ protected:
     TempFolder folder;
     // The folder with assets/ that the window is given.
     std::filesystem::path resource_root = TESSHOLM_SOURCE_DIR;
+    std::chrono::milliseconds fetch_lock_wait_limit = FOLDER_LOCK_WAIT_LIMIT;
     LoopbackHttpServer update_server;
     std::vector<RecordedBox> boxes;
     std::vector<QUrl> opened;

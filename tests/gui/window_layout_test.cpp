@@ -69,7 +69,7 @@ TEST_F(WindowLayout, feed_field_shows_the_configured_feeds) {
         {"{}", ""},
         {R"({"feed_urls": []})", ""},
         {R"({"feed_urls": ["a", " b "]})", "a\n b "},
-        {"kaputt", QString::fromUtf8(DEFAULT_FEED_URL.data(), DEFAULT_FEED_URL.size())},
+        {"kaputt", ""},  // an unusable file stands for no feed
     };
     for (const Case& c : cases) {
         std::filesystem::remove(folder / "config.json");

@@ -58,20 +58,22 @@ bool keeps_connection(const std::vector<HttpHeader>& headers) {
     });
 }
 
-std::string chunked(std::string_view body, std::size_t chunk_size) {
+// One chunk of chunked transfer coding; the chunk must not be empty.
+void append_chunk(std::string& encoded, std::string_view chunk) {
     static constexpr char HEX_DIGITS[] = "0123456789abcdef";
+    std::string size;
+    for (std::size_t n = chunk.size(); n > 0; n /= 16) {
+        size.insert(size.begin(), HEX_DIGITS[n % 16]);
+    }
+    encoded += size + "\r\n";
+    encoded += chunk;
+    encoded += "\r\n";
+}
+
+std::string chunked(std::string_view body, std::size_t chunk_size) {
     std::string encoded;
     const std::size_t step = std::max<std::size_t>(chunk_size, 1);
-    for (std::size_t pos = 0; pos < body.size(); pos += step) {
-        const std::string_view chunk = body.substr(pos, step);
-        std::string size;
-        for (std::size_t n = chunk.size(); n > 0; n /= 16) {
-            size.insert(size.begin(), HEX_DIGITS[n % 16]);
-        }
-        encoded += size + "\r\n";
-        encoded += chunk;
-        encoded += "\r\n";
-    }
+    for (std::size_t pos = 0; pos < body.size(); pos += step) append_chunk(encoded, body.substr(pos, step));
     encoded += "0\r\n\r\n";
     return encoded;
 }
@@ -216,6 +218,17 @@ std::optional<HttpRequest> read_request(Connection& connection) {
 // server stopped meanwhile; otherwise whether the connection stays open.
 std::optional<bool> send_response(Connection& connection, const HttpRequest& request, const HttpResponse& response,
                                   const std::function<bool(std::chrono::milliseconds)>& pause) {
+    if (response.streamed_body) {
+        if (!connection.write(response.serialize_head())) return std::nullopt;
+        // A write fails when the client went away or stop() cut the connection.
+        for (std::string piece = response.streamed_body(); !piece.empty(); piece = response.streamed_body()) {
+            std::string chunk;
+            append_chunk(chunk, piece);
+            if (!connection.write(chunk)) return std::nullopt;
+        }
+        if (!connection.write("0\r\n\r\n")) return std::nullopt;
+        return false;
+    }
     std::string bytes = response.serialize();
     if (const std::size_t head_end = bytes.find("\r\n\r\n");
         request.method == "HEAD" && head_end != std::string::npos) {
@@ -321,6 +334,10 @@ HttpResponse& HttpResponse::with_header(std::string name, std::string value) {
 }
 
 std::string HttpResponse::serialize() const {
+    return serialize_head() + (chunked ? tessholm::test::chunked(body, chunk_size) : body);
+}
+
+std::string HttpResponse::serialize_head() const {
     std::string bytes = raw_status_line.empty() ? "HTTP/1.1 " + std::to_string(status) + " " +
                                                       reason.value_or(standard_reason_phrase(status))
                                                 : raw_status_line;
@@ -328,7 +345,7 @@ std::string HttpResponse::serialize() const {
     std::vector<HttpHeader> all_headers = headers;
     if (automatic_headers) {
         const bool bodiless_status = status / 100 == 1 || status == 204 || status == 304;
-        if (chunked && !has_header(headers, "Transfer-Encoding")) {
+        if ((chunked || streamed_body) && !has_header(headers, "Transfer-Encoding")) {
             all_headers.push_back({"Transfer-Encoding", "chunked"});
         } else if (!chunked && !bodiless_status && !has_header(headers, "Content-Length")) {
             all_headers.push_back({"Content-Length", std::to_string(body.size())});
@@ -341,7 +358,6 @@ std::string HttpResponse::serialize() const {
         bytes += header.name + ": " + header.value + "\r\n";
     }
     bytes += "\r\n";
-    bytes += chunked ? tessholm::test::chunked(body, chunk_size) : body;
     return bytes;
 }
 

@@ -88,6 +88,11 @@ struct HttpResponse {
     bool automatic_headers = true;
     std::vector<ResponsePause> pauses;             // in increasing order of after_bytes
     std::optional<std::size_t> close_after_bytes;  // close the connection after this many bytes
+    // When set, the body is made while it is sent, in chunked transfer coding:
+    // each call gives the next chunk, until one gives "" (never, for a body
+    // without end), the client goes away or the server stops (body, pauses
+    // and close_after_bytes are then not used).
+    std::function<std::string()> streamed_body;
 
     static HttpResponse ok(std::string body, std::string content_type = "text/html; charset=utf-8");
     // A redirect with a Location header (use with_header for a URI header instead).
@@ -98,6 +103,8 @@ struct HttpResponse {
 
     // The bytes on the wire.
     std::string serialize() const;
+    // The status line and the headers, up to the empty line.
+    std::string serialize_head() const;
 };
 
 // The usual reason phrase of a status, or "" for one we do not know.

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
@@ -70,18 +71,22 @@ void make_pipe(HANDLE& reading, HANDLE& writing) {
 }
 
 // Reads the pipe to its end on a thread of its own, so that neither pipe can fill up and block the child.
-std::thread drain(HANDLE reading, std::string& sink) {
-    return std::thread([reading, &sink] {
+std::thread drain(HANDLE reading, std::string& sink, const OutputWatcher& watch = {}) {
+    return std::thread([reading, &sink, watch] {
         char buffer[4096];
         DWORD count = 0;
-        while (ReadFile(reading, buffer, sizeof buffer, &count, nullptr) && count > 0) sink.append(buffer, count);
+        while (ReadFile(reading, buffer, sizeof buffer, &count, nullptr) && count > 0) {
+            sink.append(buffer, count);
+            if (watch) watch(sink);
+        }
         CloseHandle(reading);
     });
 }
 
 }  // namespace
 
-ProgramOutput run_program(const fs::path& executable, const std::vector<std::string>& arguments, int timeout_seconds) {
+ProgramOutput run_program(const fs::path& executable, const std::vector<std::string>& arguments, int timeout_seconds,
+                          const OutputWatcher& watch_output) {
     HANDLE out_read = nullptr, out_write = nullptr, err_read = nullptr, err_write = nullptr;
     make_pipe(out_read, out_write);
     make_pipe(err_read, err_write);
@@ -105,7 +110,7 @@ ProgramOutput run_program(const fs::path& executable, const std::vector<std::str
     CloseHandle(err_write);
     CloseHandle(nothing);
     ProgramOutput output;
-    std::thread out_reader = drain(out_read, output.standard_output);
+    std::thread out_reader = drain(out_read, output.standard_output, watch_output);
     std::thread err_reader = drain(err_read, output.error_output);
     if (!started) {
         out_reader.join();
@@ -127,7 +132,8 @@ ProgramOutput run_program(const fs::path& executable, const std::vector<std::str
     return output;
 }
 #else
-ProgramOutput run_program(const fs::path& executable, const std::vector<std::string>& arguments, int timeout_seconds) {
+ProgramOutput run_program(const fs::path& executable, const std::vector<std::string>& arguments, int timeout_seconds,
+                          const OutputWatcher& watch_output) {
     int out_pipe[2], err_pipe[2];
     if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
@@ -164,6 +170,7 @@ ProgramOutput run_program(const fs::path& executable, const std::vector<std::str
             ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
             if (n > 0) {
                 sinks[i]->append(buffer, static_cast<std::size_t>(n));
+                if (i == 0 && watch_output) watch_output(output.standard_output);
             } else {
                 close(fds[i].fd);
                 fds[i].fd = -1;
@@ -175,8 +182,10 @@ ProgramOutput run_program(const fs::path& executable, const std::vector<std::str
         if (fd.fd >= 0) close(fd.fd);
     if (open_pipes > 0) kill(pid, SIGKILL);  // ran over its time
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     output.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    output.peak_memory_bytes = static_cast<std::size_t>(usage.ru_maxrss) * 1024;  // Linux counts in KiB
     return output;
 }
 

@@ -387,5 +387,23 @@ TEST_F(UpdateCheckTest, WhenNothingCanBeWrittenTheStateIsReturnedAllTheSame) {
     EXPECT_EQ(test::read_file(root / "config.json"), before);
 }
 
+// An unusable config.json could not record the outcome without being
+// replaced, so no check is made: the state stored in it still counts.
+TEST_F(UpdateCheckTest, AnUnusableConfigurationIsNeitherCheckedOnlineNorWritten) {
+    publish(manifest(NEWEST));
+    const std::string content = R"({"feed_urls": "https://inselbote.example/feed.xml", "update_target_version": ")" +
+                                NEWER + R"(", "update_first_seen": "2026-08-01"})";
+    test::write_file(root / "config.json", content);
+
+    const UpdateState state = check();
+
+    EXPECT_EQ(server.request_count(), 0u);
+    EXPECT_EQ(test::read_file(root / "config.json"), content);
+    EXPECT_FALSE(state.checked_online);
+    EXPECT_EQ(state.check_error, "");
+    EXPECT_EQ(state.available_version, NEWER);
+    EXPECT_EQ(state.days_remaining, 59);
+}
+
 }  // namespace
 }  // namespace tessholm

@@ -19,9 +19,9 @@ namespace {
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
-Json read_config_locked(const std::filesystem::path& root) {
+ConfigReading read_config_locked(const std::filesystem::path& root) {
     const std::lock_guard lock(config_lock());
-    return load_config(root);
+    return read_config(root);
 }
 
 // Writes the update keys that `settings` holds into the current file content;
@@ -29,7 +29,10 @@ Json read_config_locked(const std::filesystem::path& root) {
 void write_update_keys(const std::filesystem::path& root, const Json& settings) {
     try {
         const std::lock_guard lock(config_lock());
-        Json current = load_config(root);
+        ConfigReading reading = read_config(root);
+        // A file the user has to repair is not replaced behind the window's back.
+        if (!reading.problem.empty()) throw UpdateCheckError(WRITE_FAILURE, unusable_config_message(reading.problem));
+        Json& current = reading.config;
         // In the copy's order, so that keys new to the file follow the order of their first setting.
         for (const auto& [key, value] : settings.items())
             if (std::find(config::UPDATE_KEYS.begin(), config::UPDATE_KEYS.end(), key) != config::UPDATE_KEYS.end())
@@ -97,7 +100,11 @@ UpdateState check_for_updates(const std::filesystem::path& root, std::string_vie
                               const ManifestTransport& transport) {
     try {
         const Date today = today_given ? *today_given : today_local();
-        Json settings = read_config_locked(root);
+        ConfigReading reading = read_config_locked(root);
+        Json& settings = reading.config;
+        // While config.json is unusable, no outcome could be recorded without
+        // replacing it, so the check is not made; the stored state still counts.
+        if (!reading.problem.empty()) return known_update_state(settings, current_version, today);
         if (setting_text(settings, config::UPDATE_LAST_ATTEMPT_DATE) == format_date(today))
             return known_update_state(settings, current_version, today);
         // A failed attempt counts as the day's attempt too.

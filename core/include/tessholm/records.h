@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessholm {
@@ -36,6 +37,10 @@ struct ArticleRecord {
     std::vector<std::string> matched_keywords;
     bool content_available = false;
     std::string error;
+    // Members of the stored record that this program does not know, in file
+    // order: name and value as JSON text. A save writes them back unchanged
+    // after the known fields; nothing else reads them.
+    std::vector<std::pair<std::string, std::string>> extra_members;
 
     bool operator==(const ArticleRecord&) const = default;
 };

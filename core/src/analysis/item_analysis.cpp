@@ -65,7 +65,9 @@ ArticleRecord analyze_item(const FeedItem& item, const std::vector<std::string>&
     if (page.content_available) {
         summary = summarize_text(page.article_text);
     } else {
-        summary.summary = std::string(FEED_PREVIEW_PREFIX) + (feed_preview.empty() ? item.title : feed_preview);
+        // A feed can carry megabytes of text in one item: what is stored of it is bounded like any key point.
+        summary.summary =
+            bounded_key_point(std::string(FEED_PREVIEW_PREFIX) + (feed_preview.empty() ? item.title : feed_preview));
         summary.key_points = {summary.summary};
     }
 

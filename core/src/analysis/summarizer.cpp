@@ -102,6 +102,10 @@ double frequency_part(std::string_view sentence, const WordCounts& counts) {
 
 }  // namespace
 
+std::string bounded_key_point(std::string_view text) {
+    return bounded(text, MAX_KEY_POINT_LENGTH, CUT_KEY_POINT_LENGTH);
+}
+
 TextSummary summarize_text(std::string_view text, std::size_t max_sentences) {
     std::string normalized = clean_text(text);
     const std::vector<std::string_view> sentences = sentence_list(normalized);
@@ -131,7 +135,7 @@ TextSummary summarize_text(std::string_view text, std::size_t max_sentences) {
     // characters: what is stored of a sentence is bounded.
     TextSummary result;
     for (std::size_t i : order) {
-        std::string key_point = bounded(sentences[i], MAX_KEY_POINT_LENGTH, CUT_KEY_POINT_LENGTH);
+        std::string key_point = bounded_key_point(sentences[i]);
         if (!result.summary.empty()) result.summary += ' ';
         result.summary += key_point;
         result.key_points.push_back(std::move(key_point));

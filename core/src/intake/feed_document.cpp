@@ -13,6 +13,7 @@
 #include <expat.h>
 
 #include "tessholm/intake/feed_parser.h"
+#include "tessholm/net/web_fetcher.h"
 #include "tessholm/text/ascii.h"
 #include "tessholm/text/text.h"
 #include "tessholm/text/utf8.h"
@@ -26,6 +27,13 @@ namespace {
 constexpr XML_Char NAMESPACE_SEPARATOR = '\x01';
 
 constexpr std::size_t NOT_KEPT = static_cast<std::size_t>(-1);
+
+// Feeds nest a few levels deep; deeper documents are refused before their open
+// elements fill the memory (expat keeps every one).
+constexpr std::size_t MAX_DEPTH = 1000;
+// The text kept from items is bounded like a feed's bytes: entities can make
+// a small document expand to far more text.
+constexpr std::size_t MAX_ITEM_TEXT_BYTES = MAX_FEED_BODY_BYTES;
 
 struct RoleName {
     std::string_view local_name;
@@ -96,7 +104,7 @@ public:
             const std::size_t length = std::min(rest.size(), PIECE);
             last = length == rest.size();
             if (XML_Parse(parser_.get(), rest.data(), static_cast<int>(length), last) != XML_STATUS_OK) {
-                throw FeedError(failure_message(bytes));
+                throw FeedError(refusal_.empty() ? failure_message(bytes) : refusal_);
             }
             rest.remove_prefix(length);
         } while (!last);
@@ -108,6 +116,11 @@ private:
 
     static void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** attributes) {
         FeedReader& reader = self(data);
+        if (reader.open_.size() >= MAX_DEPTH) {
+            reader.refuse("Feed ist zu tief verschachtelt (mehr als " + std::to_string(MAX_DEPTH) + " Ebenen)");
+            reader.open_.push_back(NOT_KEPT);  // for the end of this element, should expat still report it
+            return;
+        }
         const auto role = role_of(_local_name(name));
         if (!role || (*role != FeedRole::item && reader.open_items_ == 0)) {
             reader.open_.push_back(NOT_KEPT);
@@ -143,7 +156,19 @@ private:
 
     static void XMLCALL on_text(void* data, const XML_Char* text, int length) {
         FeedReader& reader = self(data);
-        if (reader.open_items_ > 0) reader.document_.text.append(text, static_cast<std::size_t>(length));
+        if (reader.open_items_ == 0) return;
+        if (reader.document_.text.size() + static_cast<std::size_t>(length) > MAX_ITEM_TEXT_BYTES) {
+            reader.refuse("Feed enthält mehr als " + std::to_string(MAX_ITEM_TEXT_BYTES >> 20) +
+                          " MiB Text; nicht weiter gelesen");
+            return;
+        }
+        reader.document_.text.append(text, static_cast<std::size_t>(length));
+    }
+
+    // Stops the reading for a reason of our own that is no flaw of the XML.
+    void refuse(std::string message) {
+        if (refusal_.empty()) refusal_ = std::move(message);
+        XML_StopParser(parser_.get(), XML_FALSE);
     }
 
     // An entity that the document does not declare, where expat lets it pass
@@ -206,6 +231,7 @@ private:
     std::vector<std::size_t> open_;  // per open element: its index in document_.elements, or NOT_KEPT
     std::size_t open_items_ = 0;
     std::string own_reason_;  // why a handler stopped the reading
+    std::string refusal_;     // the whole message, when the document was refused though well-formed so far
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The feed parser: one set of rules for RSS 2.0, RSS 1.0 and Atom. There is no
 // format detection; elements count by their local name alone, wherever they
 // stand inside an item, and the first one in document order that has text wins.
+#include <algorithm>
 #include <optional>
 
 #include "feed_date.h"
@@ -70,11 +71,11 @@ std::optional<FeedItem> read_item(const FeedDocument& document, std::size_t item
     return result;
 }
 
-}  // namespace
-
-std::vector<FeedItem> parse_feed(std::string_view document, std::string_view feed_url) {
-    const FeedDocument feed = read_feed_document(document);
+std::vector<FeedItem> items_of(const FeedDocument& feed, std::string_view feed_url) {
     std::vector<FeedItem> items;
+    // A feed of many small items makes many items: no room to spare.
+    items.reserve(static_cast<std::size_t>(std::count_if(
+        feed.elements.begin(), feed.elements.end(), [](const FeedElement& e) { return e.role == FeedRole::item; })));
     for (std::size_t i = 0; i < feed.elements.size(); ++i) {
         if (feed.elements[i].role != FeedRole::item) continue;
         if (auto item = read_item(feed, i, feed_url)) items.push_back(std::move(*item));
@@ -82,11 +83,22 @@ std::vector<FeedItem> parse_feed(std::string_view document, std::string_view fee
     return items;
 }
 
+}  // namespace
+
+std::vector<FeedItem> parse_feed(std::string_view document, std::string_view feed_url) {
+    return items_of(read_feed_document(document), feed_url);
+}
+
 std::vector<FeedItem> fetch_feed(std::string_view feed_url) {
     FetchLimits limits;
     limits.max_body_bytes = MAX_FEED_BODY_BYTES;
-    const FetchedBody fetched = fetch_bytes(feed_url, limits);
-    return parse_feed(fetched.body, feed_url);
+    FeedDocument feed;
+    {
+        // The body is let go before the items are made from what was kept of it.
+        const FetchedBody fetched = fetch_bytes(feed_url, limits);
+        feed = read_feed_document(fetched.body);
+    }
+    return items_of(feed, feed_url);
 }
 
 }  // namespace tessholm

@@ -2,6 +2,7 @@
 #include "tessholm/json/files.h"
 #include "tessholm/text/local_time.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -80,6 +81,13 @@ void write_and_sync(const fs::path& path, std::string_view content, const fs::pa
     }
 }
 
+// The temporary file beside path is named path + TEMPORARY_MARK + "<digits>-<digits>".
+constexpr std::string_view TEMPORARY_MARK = ".tmp-";
+
+bool is_digits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // Creates the target's folder and writes the content into a fresh temporary file beside the target (same file
 // system, so the rename is atomic); returns the temporary file.
 fs::path write_temporary(const fs::path& path, std::string_view content) {
@@ -94,7 +102,7 @@ fs::path write_temporary(const fs::path& path, std::string_view content) {
     auto unique = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
                   std::to_string(counter.fetch_add(1));
     fs::path temporary = path;
-    temporary += ".tmp-" + unique;
+    temporary += std::string(TEMPORARY_MARK) + unique;
     write_and_sync(temporary, content, path);
     return temporary;
 }
@@ -181,6 +189,21 @@ void FileReplacement::commit() {
     staged_.clear();
 }
 
+void remove_leftover_temporaries(const fs::path& path) {
+    const std::string prefix = path_to_utf8(path.filename()) + std::string(TEMPORARY_MARK);
+    std::error_code error;
+    for (fs::directory_iterator entry(path.parent_path(), error), end; !error && entry != end; entry.increment(error)) {
+        const std::string name = path_to_utf8(entry->path().filename());
+        if (!name.starts_with(prefix)) continue;
+        const std::string_view unique = std::string_view(name).substr(prefix.size());
+        const std::size_t dash = unique.find('-');
+        if (dash == std::string_view::npos || !is_digits(unique.substr(0, dash)) || !is_digits(unique.substr(dash + 1)))
+            continue;
+        std::error_code ignored;
+        if (entry->symlink_status(ignored).type() == fs::file_type::regular) fs::remove(entry->path(), ignored);
+    }
+}
+
 std::string to_platform_line_ends(std::string_view text) {
 #ifdef _WIN32
     std::string result;
@@ -197,10 +220,17 @@ std::string to_platform_line_ends(std::string_view text) {
 
 fs::path keep_unusable_file_aside(const fs::path& path) {
     std::error_code error;
-    if (!fs::exists(path, error)) return {};
+    if (!fs::exists(fs::symlink_status(path, error))) return {};
     const std::string base = path.filename().string() + ".unbrauchbar-" + format_local_time_now("%Y%m%d-%H%M%S");
     fs::path target = path.parent_path() / base;
-    for (int n = 2; fs::exists(target, error); ++n) target = path.parent_path() / (base + "-" + std::to_string(n));
+    for (int n = 2; fs::exists(fs::symlink_status(target, error)); ++n)
+        target = path.parent_path() / (base + "-" + std::to_string(n));
+    // A file is copied, so that it stays in place until its replacement is
+    // complete; anything else (a folder) is moved out of the way.
+    if (auto bytes = read_file_bytes(path)) {
+        write_file_atomically(target, *bytes);
+        return target;
+    }
     fs::rename(path, target, error);
     if (error)
         throw FileError("Die unbrauchbare Datei " + path_to_utf8(path) +

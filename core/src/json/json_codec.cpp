@@ -170,6 +170,11 @@ public:
         return std::optional<Json>(std::move(result));
     }
 
+    // How far reading got: after a refusal, where the text stops being JSON.
+    std::size_t offset(std::string_view text) const {
+        return static_cast<std::size_t>(reinterpret_cast<const char*>(p_) - text.data());
+    }
+
 private:
     const unsigned char* p_;
     const unsigned char* end_;
@@ -780,6 +785,16 @@ std::optional<Json> parse_json(std::string_view text) {
     } catch (...) {
         // Only an allocation failure can get here: the text is then unusable.
         return std::nullopt;
+    }
+}
+
+std::size_t json_error_offset(std::string_view text) {
+    try {
+        Reader reader(text);
+        if (reader.read()) return text.size();
+        return reader.offset(text);
+    } catch (...) {
+        return 0;
     }
 }
 

@@ -3,21 +3,64 @@
 #include "tessholm/json/files.h"
 #include "tessholm/text/utf8.h"
 
+#include <algorithm>
+#include <system_error>
+
 namespace tessholm {
 namespace fs = std::filesystem;
 
 namespace {
+
 constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+// The line (counted from 1) that holds the byte at offset.
+std::size_t line_at(std::string_view text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    return 1 +
+           static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
 }
 
-std::optional<Json> read_json_file(const fs::path& path) {
+std::size_t first_malformed_utf8(std::string_view text) {
+    std::size_t position = 0;
+    while (position < text.size()) {
+        const std::size_t length = decode_utf8_at(text, position).length;
+        if (length == 0) return position;
+        position += length;
+    }
+    return position;
+}
+
+bool is_json_white_space_only(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+}  // namespace
+
+JsonFileReading read_json_file_checked(const fs::path& path) {
+    JsonFileReading reading;
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    if (!fs::exists(status)) return reading;
+    reading.exists = true;
     auto bytes = read_file_bytes(path);
-    if (!bytes) return std::nullopt;
+    if (!bytes) {
+        reading.problem = fs::is_directory(path, error) ? "ein Ordner statt einer Datei" : "nicht lesbar";
+        return reading;
+    }
     std::string_view text = *bytes;
     if (text.starts_with(UTF8_BYTE_ORDER_MARK)) text.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
-    if (!is_valid_utf8(text)) return std::nullopt;
-    return parse_json(text);
+    if (!is_valid_utf8(text)) {
+        reading.problem = "kein gültiges UTF-8 in Zeile " + std::to_string(line_at(text, first_malformed_utf8(text)));
+        return reading;
+    }
+    reading.value = parse_json(text);
+    if (reading.value) return reading;
+    if (is_json_white_space_only(text)) reading.problem = "die Datei ist leer";
+    else reading.problem = "kein gültiges JSON in Zeile " + std::to_string(line_at(text, json_error_offset(text)));
+    return reading;
 }
+
+std::optional<Json> read_json_file(const fs::path& path) { return read_json_file_checked(path).value; }
 
 Json load_json(const fs::path& path, const Json& fallback) {
     auto value = read_json_file(path);
@@ -26,14 +69,6 @@ Json load_json(const fs::path& path, const Json& fallback) {
 
 void save_json(const fs::path& path, const Json& value) {
     write_file_atomically(path, to_platform_line_ends(serialize_json(value)));
-}
-
-void keep_aside_unless_usable(const fs::path& path, bool (*usable)(const Json&)) {
-    std::error_code error;
-    if (!fs::exists(fs::symlink_status(path, error))) return;
-    auto value = read_json_file(path);
-    if (value && usable(*value)) return;
-    keep_unusable_file_aside(path);
 }
 
 }  // namespace tessholm

@@ -3,8 +3,11 @@
 // since the server last sent something.
 #include "tessholm/net/curl_exchange.h"
 
+#include "content_decoding.h"
+
 #include <curl/curl.h>
 
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -23,10 +26,14 @@ constexpr const char* NOT_PREPARED = "Die HTTP-Anfrage konnte nicht vorbereitet 
 struct Exchange {
     CURL* easy = nullptr;
     CurlResponse response;
-    std::string status_line;      // of the latest response, without CR LF
-    bool body_refused = false;    // the status is not a success, so the body is not read
-    bool body_too_large = false;  // the body grew beyond the request's limit
+    std::string status_line;    // of the latest response, without CR LF
+    bool body_refused = false;  // the status is not a success, so the body is not read
+    // Why a callback stopped the transfer, when it did so for a failure.
+    std::optional<CurlExchangeError> stopped_by;
     std::size_t max_body_bytes = 0;
+    bool decode_content = false;
+    bool decoding_prepared = false;           // the final response's codings are known
+    std::unique_ptr<ContentDecoder> decoder;  // when the body has codings to undo
     // Set once a connection stands and the request is about to be sent; from
     // then on the server must send something within the limit.
     std::optional<Clock::time_point> last_activity;
@@ -146,6 +153,39 @@ std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void
     return length;
 }
 
+// The Content-Encoding headers of the final response are complete once its
+// body begins. False when the body is in a coding we cannot undo.
+bool prepare_decoding(Exchange& exchange) {
+    if (!exchange.decode_content || exchange.decoding_prepared) return true;
+    exchange.decoding_prepared = true;
+    const std::vector<std::string> codings = content_codings(exchange.response.headers);
+    if (const std::optional<std::string> unknown = unknown_content_coding(codings)) {
+        exchange.stopped_by.emplace(CurlFailure::unknown_content_coding, *unknown);
+        return false;
+    }
+    if (!codings.empty()) exchange.decoder = std::make_unique<ContentDecoder>(codings);
+    return true;
+}
+
+// The codings of the final response, for a message: "gzip" or "deflate, gzip".
+std::string codings_text(const Exchange& exchange) {
+    std::string text;
+    for (const std::string& coding : content_codings(exchange.response.headers)) {
+        text += (text.empty() ? "" : ", ") + coding;
+    }
+    return text;
+}
+
+// Adds decoded bytes to the body; false once it would grow beyond the limit.
+bool append_body(Exchange& exchange, std::string_view bytes) {
+    if (exchange.max_body_bytes != 0 && exchange.response.body.size() + bytes.size() > exchange.max_body_bytes) {
+        exchange.stopped_by.emplace(CurlFailure::body_too_large, "");
+        return false;
+    }
+    exchange.response.body.append(bytes);
+    return true;
+}
+
 std::size_t on_body_data(char* data, std::size_t size, std::size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
     exchange.last_activity = Clock::now();
@@ -157,12 +197,14 @@ std::size_t on_body_data(char* data, std::size_t size, std::size_t count, void* 
         return 0;
     }
     const std::size_t bytes = size * count;
-    if (exchange.max_body_bytes != 0 && exchange.response.body.size() + bytes > exchange.max_body_bytes) {
-        exchange.body_too_large = true;
-        return 0;
+    if (!prepare_decoding(exchange)) return 0;
+    if (!exchange.decoder) return append_body(exchange, std::string_view(data, bytes)) ? bytes : 0;
+    const DecodeStatus decoded = exchange.decoder->decode(
+        std::string_view(data, bytes), [&exchange](std::string_view piece) { return append_body(exchange, piece); });
+    if (decoded == DecodeStatus::broken) {
+        exchange.stopped_by.emplace(CurlFailure::broken_content_coding, codings_text(exchange));
     }
-    exchange.response.body.append(data, bytes);
-    return bytes;
+    return decoded == DecodeStatus::ok ? bytes : 0;
 }
 
 template <typename Value>
@@ -290,6 +332,15 @@ void run_to_completion(CurlTransfer& transfer, const CurlRequest& request, Excha
     }
 }
 
+// After the last byte of a successful response: an empty body still must not
+// be in an unknown coding, and compressed data must have reached its end.
+void finish_decoding(Exchange& exchange) {
+    if (!prepare_decoding(exchange)) throw *exchange.stopped_by;
+    if (exchange.decoder && exchange.decoder->finish() != DecodeStatus::ok) {
+        throw CurlExchangeError(CurlFailure::broken_content_coding, codings_text(exchange));
+    }
+}
+
 void check_result(const CurlTransfer& transfer, const Exchange& exchange) {
     CURLcode result = CURLE_OK;
     int messages_left = 0;
@@ -301,8 +352,8 @@ void check_result(const CurlTransfer& transfer, const Exchange& exchange) {
     if (result == CURLE_OK || (result == CURLE_WRITE_ERROR && exchange.body_refused)) {
         return;
     }
-    if (result == CURLE_WRITE_ERROR && exchange.body_too_large) {
-        throw CurlExchangeError(CurlFailure::body_too_large, "");
+    if (result == CURLE_WRITE_ERROR && exchange.stopped_by) {
+        throw *exchange.stopped_by;
     }
     const char* detail = exchange.error_buffer[0] != '\0' ? exchange.error_buffer : curl_easy_strerror(result);
     throw CurlExchangeError(failure_of(result), detail);
@@ -326,6 +377,7 @@ CurlResponse perform_curl_exchange(const CurlRequest& request) {
     Exchange exchange;
     exchange.easy = transfer.easy;
     exchange.max_body_bytes = request.max_body_bytes;
+    exchange.decode_content = request.decode_content;
     configure(transfer, request, exchange);
     if (curl_multi_add_handle(transfer.multi, transfer.easy) != CURLM_OK) {
         throw CurlExchangeError(CurlFailure::setup, NOT_PREPARED);
@@ -334,6 +386,7 @@ CurlResponse perform_curl_exchange(const CurlRequest& request) {
     run_to_completion(transfer, request, exchange);
     check_result(transfer, exchange);
     curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &exchange.response.status);
+    if (is_success(exchange.response.status)) finish_decoding(exchange);
     exchange.response.reason = reason_phrase(exchange.status_line);
     return std::move(exchange.response);
 }

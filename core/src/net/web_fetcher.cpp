@@ -101,6 +101,9 @@ std::string message_for(const CurlExchangeError& error, const std::string& url, 
             return "Antwort zu groß (mehr als " + size_text(limits.max_body_bytes) + "); nicht weiter gelesen";
         case CurlFailure::total_timeout:
             return "Zeitüberschreitung: Abruf dauerte länger als " + seconds_text(limits.total_seconds);
+        case CurlFailure::unknown_content_coding: return "Unbekannte Inhaltskodierung: " + detail;
+        case CurlFailure::broken_content_coding:
+            return "Komprimierte Antwort beschädigt oder unvollständig (" + detail + ")";
         case CurlFailure::too_many_redirects:  // libcurl follows none here
         case CurlFailure::other: break;
     }
@@ -120,6 +123,9 @@ CurlResponse exchange_once(const std::string& url, const FetchLimits& limits,
     request.connections = connections;
     request.connect_timeout_ms = static_cast<long>(limits.wait_seconds) * 1000L;
     request.wait_limit = std::chrono::seconds(limits.wait_seconds);
+    // Asked for no coding, a server may still compress: gzip and deflate are
+    // undone, and the size limit applies to what they decode to.
+    request.decode_content = true;
     request.max_body_bytes = limits.max_body_bytes;
     request.deadline = deadline;
     request.socket_events_are_data = true;

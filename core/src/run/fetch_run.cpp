@@ -21,12 +21,22 @@ namespace {
 // analysed again when its link comes back.
 bool needs_reprocessing(const ArticleRecord& record) { return trim_white_space(record.summary) == "Google News"; }
 
+// The files a run writes; a run killed while writing them leaves temporary
+// files beside them, which only runs (holding the lock) ever write.
+void remove_leftovers_of_killed_runs(const fs::path& root) {
+    for (const fs::path& file :
+         {root / HTML_REPORT_FILE_NAME, root / TEXT_REPORT_FILE_NAME, root / REPORT_LOGO_PATH, store_path(root)}) {
+        remove_leftover_temporaries(file);
+    }
+}
+
 }  // namespace
 
 FetchResult process_feeds(const fs::path& root, const std::vector<std::string>& feed_urls,
                           const std::vector<std::string>& keywords, const fs::path& resource_root,
-                          const PageReading& pages) {
-    FolderLock lock(root / "data" / "articles.lock");
+                          const FolderLockWait& lock_wait, const PageReading& pages) {
+    FolderLock lock(folder_lock_path(root), lock_wait);
+    remove_leftovers_of_killed_runs(root);
     std::vector<ArticleRecord> records = load_records(root);
 
     std::unordered_set<std::string> existing_ids, known_ids, handled_ids;
@@ -77,7 +87,7 @@ FetchResult process_feeds(const fs::path& root, const std::vector<std::string>& 
     FileReplacement replacement;
     const ReportPaths reports =
         stage_reports(replacement, root, records, result.feed_errors, newly_seen_ids, resources);
-    stage_records(replacement, root, records);
+    if (auto damage = stage_records(replacement, root, records)) result.store_notice = damaged_store_notice(*damage);
     replacement.commit();
     result.report_path = path_to_utf8(reports.html);
     result.text_report_path = path_to_utf8(reports.text);

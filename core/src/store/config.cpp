@@ -1,5 +1,6 @@
 // config.json: feed addresses, keywords and the update bookkeeping.
 #include "tessholm/store/config.h"
+#include "tessholm/json/files.h"
 #include "tessholm/json/json_file.h"
 
 namespace tessholm {
@@ -18,9 +19,11 @@ bool is_array_of_strings(const Json& value) {
     return true;
 }
 
-Json default_config() {
+// The configuration without a file, or of a file that holds nothing
+// readable: the default feed only when there is no file at all.
+Json default_config(bool with_default_feed) {
     Json config = Json::object();
-    config[config::FEED_URLS] = Json::array({std::string(DEFAULT_FEED_URL)});
+    config[config::FEED_URLS] = with_default_feed ? Json::array({std::string(DEFAULT_FEED_URL)}) : Json::array();
     config[config::KEYWORDS] = DEFAULT_KEYWORDS;
     config[config::REQUEST_TIMEOUT_SECONDS] = DEFAULT_REQUEST_TIMEOUT_SECONDS;
     return config;
@@ -32,7 +35,16 @@ void fill_list_default(Json& config, std::string_view key, const Json& fallback)
     if (found == config.end() || !is_array_of_strings(*found)) config[key] = fallback;
 }
 
-bool is_object(const Json& value) { return value.is_object(); }
+// A list the program reads that is present but no list of texts: nothing
+// sensible can stand in for it.
+std::string mistyped_list_problem(const Json& config) {
+    for (std::string_view key : {config::FEED_URLS, config::KEYWORDS}) {
+        auto found = config.find(key);
+        if (found != config.end() && !is_array_of_strings(*found))
+            return std::string(key) + " ist keine Liste von Texten";
+    }
+    return {};
+}
 
 std::vector<std::string> string_list(const Json& config, std::string_view key) {
     if (!config.is_object()) return {};
@@ -51,21 +63,34 @@ void config::set_feed_urls(Json& config, const std::vector<std::string>& urls) {
 
 fs::path config_path(const fs::path& root) { return root / "config.json"; }
 
-Json load_config(const fs::path& root) {
-    auto loaded = read_json_file(config_path(root));
-    if (!loaded || !loaded->is_object()) return default_config();
-    Json config = std::move(*loaded);
-    fill_list_default(config, config::FEED_URLS, Json::array());
-    fill_list_default(config, config::KEYWORDS, DEFAULT_KEYWORDS);
-    if (!config.contains(config::REQUEST_TIMEOUT_SECONDS))
-        config[config::REQUEST_TIMEOUT_SECONDS] = DEFAULT_REQUEST_TIMEOUT_SECONDS;
-    return config;
+ConfigReading read_config(const fs::path& root) {
+    JsonFileReading file = read_json_file_checked(config_path(root));
+    if (!file.exists) return {default_config(true), {}};
+    if (!file.value) return {default_config(false), std::move(file.problem)};
+    if (!file.value->is_object()) return {default_config(false), "kein JSON-Objekt"};
+
+    ConfigReading reading{std::move(*file.value), {}};
+    reading.problem = mistyped_list_problem(reading.config);
+    // A missing key is no fault: it has its documented default.
+    fill_list_default(reading.config, config::FEED_URLS, Json::array());
+    fill_list_default(reading.config, config::KEYWORDS, DEFAULT_KEYWORDS);
+    if (!reading.config.contains(config::REQUEST_TIMEOUT_SECONDS))
+        reading.config[config::REQUEST_TIMEOUT_SECONDS] = DEFAULT_REQUEST_TIMEOUT_SECONDS;
+    return reading;
 }
 
-void save_config(const fs::path& root, const Json& config) {
-    fs::path path = config_path(root);
-    keep_aside_unless_usable(path, is_object);
+Json load_config(const fs::path& root) { return read_config(root).config; }
+
+std::string unusable_config_message(std::string_view problem) {
+    return "config.json ist unbrauchbar (" + std::string(problem) + "); die Datei bleibt unverändert.";
+}
+
+fs::path save_config(const fs::path& root, const Json& config) {
+    const fs::path path = config_path(root);
+    fs::path kept;
+    if (!read_config(root).problem.empty()) kept = keep_unusable_file_aside(path);
     save_json(path, config);
+    return kept;
 }
 
 }  // namespace tessholm

@@ -18,6 +18,11 @@ inline constexpr std::string_view CUT_MARK = "...";
 inline constexpr std::size_t MAX_KEY_POINT_LENGTH = 4000;
 inline constexpr std::size_t CUT_KEY_POINT_LENGTH = 3997;
 
+// A text as a key point is stored: unchanged up to MAX_KEY_POINT_LENGTH
+// characters, else its first CUT_KEY_POINT_LENGTH characters cut back to the
+// last blank among them, with "..." appended.
+std::string bounded_key_point(std::string_view text);
+
 struct TextSummary {
     std::string summary;                  // the chosen sentences joined by blanks
     std::vector<std::string> key_points;  // the chosen sentences, in text order

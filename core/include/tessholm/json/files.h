@@ -57,12 +57,20 @@ private:
     std::vector<Staged> staged_;
 };
 
+// Removes the temporary files that an interrupted write of the file at path
+// left beside it ("<name>.tmp-<digits>-<digits>", as written above) and
+// nothing else. Only for a file that no other writer may be writing meanwhile.
+void remove_leftover_temporaries(const std::filesystem::path& path);
+
 // Text written with "\n" in the platform's line ends (CR LF on Windows).
 std::string to_platform_line_ends(std::string_view text);
 
-// Renames an existing file that could not be used to
-// "<name>.unbrauchbar-YYYYMMDD-HHMMSS" (local time) beside it, so that a save
-// never silently replaces it. Returns the new path, or empty when nothing was moved.
+// Keeps an existing file that could not be used as
+// "<name>.unbrauchbar-YYYYMMDD-HHMMSS" (local time; "-2", "-3" ... appended
+// when that name is taken) beside it, so that a save never silently replaces
+// it: a readable file is copied (written atomically, the original stays until
+// the save replaces it), anything else at the path is moved there. Returns the
+// new path, or empty when nothing was there. Throws FileError.
 std::filesystem::path keep_unusable_file_aside(const std::filesystem::path& path);
 
 // The path as UTF-8 text, for messages.

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +43,11 @@ inline constexpr int JSON_MAX_DEPTH = 512;
 //   becomes U+FFFD; a high and low surrogate escape in a row become their one
 //   character.
 std::optional<Json> parse_json(std::string_view text);
+
+// For messages about a text that parse_json refuses: the byte offset at
+// which reading stopped (the text's size when it ended too early or was
+// accepted). Reads the text again, so it is meant for the refused case only.
+std::size_t json_error_offset(std::string_view text);
 
 // Serialises with two-space indentation and "\n" line breaks, no final break
 // (the file layer converts the breaks to the platform's line ends).

@@ -6,8 +6,21 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace tessholm {
+
+// A JSON file as read: its value, or why it has none.
+struct JsonFileReading {
+    bool exists = false;
+    std::optional<Json> value;
+    // When the file exists but holds no JSON value: why, in short German
+    // words for messages ("kein gültiges JSON in Zeile 3").
+    std::string problem;
+};
+
+// Reads the file at path (a leading byte-order mark is skipped) and parses it.
+JsonFileReading read_json_file_checked(const std::filesystem::path& path);
 
 // The parsed file at path, or fallback when it is missing or unusable
 // (unreadable, not UTF-8, not JSON). A leading byte-order mark is skipped.
@@ -20,9 +33,5 @@ void save_json(const std::filesystem::path& path, const Json& value);
 // The parsed content of a JSON file (byte-order mark skipped), or empty when
 // it is missing, unreadable, not UTF-8 or not JSON.
 std::optional<Json> read_json_file(const std::filesystem::path& path);
-
-// Before a save: an existing file (or folder) at path whose content is not
-// usable by the loading rules is renamed aside, so that the save keeps it.
-void keep_aside_unless_usable(const std::filesystem::path& path, bool (*usable)(const Json&));
 
 }  // namespace tessholm

@@ -53,6 +53,10 @@ struct CurlRequest {
     // every HTTPS request otherwise); then only the bundle file is used, and
     // neither connections nor the DNS cache survive an exchange.
     bool keep_certificate_roots = false;
+    // Undo the content codings gzip and deflate while the body arrives, so
+    // that max_body_bytes bounds the decoded body; a body in any other coding
+    // fails with unknown_content_coding, and its bytes are never returned.
+    bool decode_content = false;
     // When set, the exchange runs in this cache and leaves its connection open
     // there for the cache's next exchange with the same server; root
     // certificates and looked-up host names are kept there too.
@@ -85,8 +89,10 @@ enum class CurlFailure {
     unsupported_protocol,
     weird_reply,
     too_many_redirects,
-    body_too_large,  // the body grew beyond max_body_bytes
-    total_timeout,   // the deadline passed
+    body_too_large,          // the body grew beyond max_body_bytes
+    total_timeout,           // the deadline passed
+    unknown_content_coding,  // what() is the coding, lower-cased
+    broken_content_coding,   // the compressed body is damaged or incomplete; what() names its codings
     other,
 };
 

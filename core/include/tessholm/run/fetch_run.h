@@ -4,6 +4,7 @@
 
 #include "tessholm/intake/article_page.h"
 #include "tessholm/net/transfer_pool.h"
+#include "tessholm/store/folder_lock.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +12,9 @@
 #include <vector>
 
 namespace tessholm {
+
+// What a run says while it waits for a run of another process on the same folder.
+inline constexpr const char* WAITING_FOR_OTHER_RUN = "Ein anderer Abruf läuft gerade; warte …";
 
 struct FetchResult {
     std::int64_t feed_item_count = 0;      // items of the feeds that could be read, repeats included
@@ -21,6 +25,9 @@ struct FetchResult {
     std::string report_path;
     std::string text_report_path;
     std::vector<std::string> new_record_ids;  // sorted ascending
+    // Set when the store as read was damaged: says where the old file was kept
+    // (damaged_store_notice); empty otherwise.
+    std::string store_notice;
 };
 
 // How a run reads the article pages of its new items: several at once, while
@@ -35,9 +42,12 @@ struct PageReading {
 // feed_errors; a store or report that cannot be written throws FileError
 // (the store as saved before stays). Fetch runs of several processes on the
 // same folder take turns: each holds a lock beside the store from loading to
-// the end of the reports. resource_root holds assets/ with the logo.
+// the end of the reports, waiting for it as lock_wait says (FolderLockTimeout
+// when it gives up; then nothing is read or written). Holding the lock, a run
+// first removes the temporary files that a run killed while writing left
+// behind. resource_root holds assets/ with the logo.
 FetchResult process_feeds(const std::filesystem::path& root, const std::vector<std::string>& feed_urls,
                           const std::vector<std::string>& keywords, const std::filesystem::path& resource_root = {},
-                          const PageReading& pages = {});
+                          const FolderLockWait& lock_wait = {}, const PageReading& pages = {});
 
 }  // namespace tessholm

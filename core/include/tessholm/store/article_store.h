@@ -6,7 +6,10 @@
 #include "tessholm/json/json.h"
 #include "tessholm/records.h"
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace tessholm {
@@ -14,17 +17,35 @@ namespace tessholm {
 std::filesystem::path store_path(const std::filesystem::path& root);
 
 // The usable records of root/data/articles.json in file order, categories
-// recomputed from title and summary.
+// recomputed from title and summary. A record is usable when it is an object
+// with all sixteen members, each of its field's type (a whole number written
+// as 20.0 counts as 20); members beyond those are carried along in
+// extra_members. Anything else is skipped here and kept by the next save.
 std::vector<ArticleRecord> load_records(const std::filesystem::path& root);
 
-// Writes all records as root/data/articles.json; an existing file that could
-// not be used is first kept aside. Throws FileError.
-void save_records(const std::filesystem::path& root, const std::vector<ArticleRecord>& records);
-// The same, staged into the replacement instead of written.
-void stage_records(FileReplacement& replacement, const std::filesystem::path& root,
-                   const std::vector<ArticleRecord>& records);
+// A store file that a save found damaged and kept as a copy beside it before
+// replacing it.
+struct DamagedStore {
+    std::filesystem::path kept_copy;
+    // Why the file as a whole was unusable ("kein gültiges JSON in Zeile 3");
+    // empty when it was a list of which only some entries were unusable.
+    std::string file_problem;
+    std::size_t unusable_entries = 0;
+};
 
-// The JSON form of one record: sixteen members in field order.
+// What the user is told about a damaged store, in German.
+std::string damaged_store_notice(const DamagedStore& damage);
+
+// Writes all records as root/data/articles.json. An existing file that is
+// unusable, or of which any entry is, is first kept aside as a copy; that is
+// returned. Throws FileError.
+std::optional<DamagedStore> save_records(const std::filesystem::path& root, const std::vector<ArticleRecord>& records);
+// The same, staged into the replacement instead of written (the damaged file
+// is kept aside at once).
+std::optional<DamagedStore> stage_records(FileReplacement& replacement, const std::filesystem::path& root,
+                                          const std::vector<ArticleRecord>& records);
+
+// The JSON form of one record: sixteen members in field order, then its extra members.
 Json record_to_json(const ArticleRecord& record);
 
 }  // namespace tessholm

@@ -1,6 +1,6 @@
 // The configuration file config.json in the program folder: feed addresses,
-// keywords and the update bookkeeping. Reading never fails; writing throws
-// FileError.
+// keywords and the update bookkeeping. Reading never fails but says when the
+// file is unusable; writing throws FileError.
 #pragma once
 
 #include "tessholm/json/json.h"
@@ -44,12 +44,31 @@ void set_feed_urls(Json& config, const std::vector<std::string>& urls);
 
 std::filesystem::path config_path(const std::filesystem::path& root);
 
-// The configuration of root/config.json with defaults filled in; an ordered
-// object. Unknown keys are kept in place.
+// root/config.json as read.
+struct ConfigReading {
+    // An ordered object with defaults filled in; unknown keys kept in place.
+    // When the file is unusable it holds only what could be read: a feed list
+    // that could not be read is empty, never the default feed.
+    Json config;
+    // Why an existing file is unusable, in short German words ("feed_urls ist
+    // keine Liste von Texten"); empty when it is usable or missing.
+    std::string problem;
+};
+
+// An existing file is unusable when it cannot be read, is not UTF-8, not
+// JSON, not an object, or holds feed_urls or keywords that are not lists of
+// texts. A missing file gives the defaults with the default feed.
+ConfigReading read_config(const std::filesystem::path& root);
+
+// read_config's configuration alone, for readers that only look at the
+// update keys.
 Json load_config(const std::filesystem::path& root);
 
-// Writes the whole configuration; an existing file that could not be used is
-// first kept aside. Throws FileError.
-void save_config(const std::filesystem::path& root, const Json& config);
+// "config.json ist unbrauchbar ({problem}); die Datei bleibt unverändert."
+std::string unusable_config_message(std::string_view problem);
+
+// Writes the whole configuration; an existing file that is unusable is first
+// kept aside, and its new path returned (else empty). Throws FileError.
+std::filesystem::path save_config(const std::filesystem::path& root, const Json& config);
 
 }  // namespace tessholm

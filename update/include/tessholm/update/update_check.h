@@ -19,7 +19,8 @@ inline constexpr double UPDATE_CHECK_TIMEOUT_SECONDS = 4.0;
 // is recorded as update_last_error and returned as the state's check_error;
 // checked_online is set when the version file was read and taken in.
 // config.json is read and written under config_lock(), which is not held
-// during the request.
+// during the request. While config.json is unusable no check is made and
+// nothing is written: the stored state is returned as on a second call that day.
 UpdateState check_for_updates(const std::filesystem::path& root, std::string_view current_version,
                               std::optional<Date> today = {}, double timeout_seconds = UPDATE_CHECK_TIMEOUT_SECONDS,
                               const ManifestTransport& transport = default_manifest_transport());

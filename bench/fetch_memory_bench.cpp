@@ -1,0 +1,120 @@
+// Peak memory of whole fetch runs of the real executable against servers that
+// send the largest things our limits let through; the counter peak_MiB is the
+// figure (on Linux; a run must stay under 256 MiB). The fast cases are also a
+// test (tests/app/fetch_memory_test.cpp); these take a few seconds each.
+//
+// Linux counts the peak of the starting process into the child's figure, so
+// run one case per process (--benchmark_filter=BM_...): starter_peak_MiB shows
+// what the figure cannot go below.
+#include "loopback_http_server.h"
+#include "program_runner.h"
+#include "temp_folder.h"
+#include "tessholm/json/json.h"
+
+#include <benchmark/benchmark.h>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tessholm::test::HttpResponse;
+using tessholm::test::LoopbackHttpServer;
+
+constexpr std::size_t MEBIBYTE = std::size_t{1} << 20;
+
+std::string repeated(const std::string& text, std::size_t bytes) {
+    std::string result;
+    result.reserve(bytes + text.size());
+    while (result.size() + text.size() <= bytes) result += text;
+    return result;
+}
+
+std::string rss(const std::string& items) { return "<rss version=\"2.0\"><channel>" + items + "</channel></rss>"; }
+
+std::string item(const std::string& title, const std::string& link, const std::string& description = "") {
+    return "<item><title>" + title + "</title><link>" + link + "</link><description>" + description +
+           "</description></item>";
+}
+
+const std::string PROSE = "Die Fähre nach Tessholm fährt wieder. Der Hafen wird erweitert und die Nordsee ist ruhig. ";
+
+// The peak memory of this process so far (Linux).
+double own_peak_mib() {
+#ifdef _WIN32
+    return 0;
+#else
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024;  // counted in KiB
+#endif
+}
+
+// One run over the feed the server gives at /feed.xml; its pages come from the same server.
+void run_against(benchmark::State& state, const std::function<std::string(const LoopbackHttpServer&)>& feed,
+                 const std::function<void(LoopbackHttpServer&)>& pages = {}) {
+    LoopbackHttpServer server;
+    server.route("/feed.xml", HttpResponse::ok(feed(server), "application/rss+xml"));
+    if (pages) pages(server);
+    for (auto _ : state) {
+        tessholm::test::TempFolder folder;
+        const auto executable = tessholm::test::install_program(folder.path());
+        tessholm::Json config = tessholm::Json::object();
+        config["feed_urls"] = {server.url("/feed.xml")};
+        tessholm::test::write_file(folder / "config.json", tessholm::serialize_json(config));
+        state.counters["starter_peak_MiB"] = own_peak_mib();
+        const auto output = tessholm::test::run_program(executable, {"--fetch"}, 600);
+        if (output.exit_status != 0) state.SkipWithError(("run failed: " + output.error_output).c_str());
+        if (!output.peak_memory_bytes) state.SkipWithError("no peak memory on this system");
+        else state.counters["peak_MiB"] = static_cast<double>(*output.peak_memory_bytes) / MEBIBYTE;
+    }
+}
+
+// One item whose description fills the feed (31 MiB of text); its page is missing.
+void BM_FeedItemWith31MiBDescription(benchmark::State& state) {
+    run_against(state, [](const LoopbackHttpServer& server) {
+        return rss(item("Tessholm", server.url("/fehlt"), repeated(PROSE, 31 * MEBIBYTE)));
+    });
+}
+
+// About 400,000 items of one link in a 31 MiB feed: the items themselves.
+void BM_FeedOf400000SmallItems(benchmark::State& state) {
+    run_against(state, [](const LoopbackHttpServer& server) {
+        return rss(repeated(item("Tessholm", server.url("/fehlt")), 31 * MEBIBYTE));
+    });
+}
+
+// A page of 15 MiB of prose in one paragraph: page text, relevance and summary.
+void BM_PageOf15MiBProse(benchmark::State& state) {
+    run_against(
+        state, [](const LoopbackHttpServer& server) { return rss(item("Tessholm", server.url("/gross.html"))); },
+        [](LoopbackHttpServer& server) {
+            server.route("/gross.html",
+                         HttpResponse::ok("<html><body><p>" + repeated(PROSE, 15 * MEBIBYTE) + "</p></body></html>"));
+        });
+}
+
+// New records cost memory while the run keeps them: 20,000 new items whose
+// links fail at once (no http address).
+void BM_FeedOf20000NewItems(benchmark::State& state) {
+    run_against(state, [](const LoopbackHttpServer&) {
+        std::string items;
+        for (int i = 0; i < 20'000; ++i)
+            items += item("Tessholm Nachricht " + std::to_string(i), "ftp://x.example/" + std::to_string(i));
+        return rss(items);
+    });
+}
+
+BENCHMARK(BM_FeedItemWith31MiBDescription)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_FeedOf400000SmallItems)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_PageOf15MiBProse)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_FeedOf20000NewItems)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
