@@ -10,11 +10,6 @@ namespace tessholm {
 
 namespace {
 
-// Pages read ahead of the analysis, per transfer: enough to keep every
-// transfer busy while a slow page holds up the analysis, few enough that the
-// bodies waiting in memory stay bounded.
-constexpr std::size_t PAGES_AHEAD_PER_TRANSFER = 4;
-
 std::vector<ArticleRecord> analyze_one_after_another(const std::vector<FeedItem>& items,
                                                      const std::vector<std::string>& keywords,
                                                      const FetchLimits& limits) {
@@ -35,13 +30,16 @@ std::vector<ArticleRecord> analyze_in_order(const std::vector<FeedItem>& items,
         return analyze_one_after_another(items, keywords, pages.limits);
     }
     TransferPool pool(pages.transfers);
-    const std::size_t pages_ahead = PAGES_AHEAD_PER_TRANSFER * pages.transfers.max_transfers;
+    // Pages requested but not yet analysed, whether still arriving or waiting:
+    // no more than the transfers, so that a run holds at most that many page
+    // bodies (each within its size limit) besides the one it analyses.
+    const std::size_t pages_ahead = pages.transfers.max_transfers;
     std::deque<std::future<FetchedBody>> pending;  // the pages of items[next_item] onwards
     std::size_t next_request = 0;
     std::vector<ArticleRecord> records;
     records.reserve(items.size());
     for (std::size_t next_item = 0; next_item < items.size(); ++next_item) {
-        while (next_request < items.size() && next_request < next_item + pages_ahead) {
+        while (next_request < items.size() && next_request <= next_item + pages_ahead) {
             pending.push_back(pool.fetch(items[next_request++].url, pages.limits));
         }
         std::future<FetchedBody> page = std::move(pending.front());
