@@ -106,13 +106,15 @@ std::string run_output(const std::filesystem::path& root) {
 // Pages read several at once give the same store, reports and counts as pages
 // read one after another, over the same responses: a page that fails, one
 // that redirects, one that times out, one too short to stand for its article,
-// a link repeated in its feed and a link that two feeds share (read once).
+// one too large to be read ahead, a link repeated in its feed and a link that
+// two feeds share (read once).
 TEST_F(FetchRunTest, ReadingPagesAtOnceGivesWhatReadingThemOneAfterAnotherGives) {
     const std::vector<std::pair<std::string, std::string>> ok_pages = {
         {"/eins", "Fähre nach Tessholm fährt wieder"}, {"/zwei", "Sturm an der Nordsee"},
         {"/drei", "Hafenfest auf Tessholm"},           {"/ziel", "Neuer Deich für Tessholm"},
         {"/geteilt", "Tessholm und die Nordsee"},      {"/platzhalter", "Wattwanderung vor Tessholm"}};
     for (const auto& [path, words] : ok_pages) server.route(path, HttpResponse::ok(page(words)));
+    server.route("/lang", HttpResponse::ok(page(std::string(3000, 'x') + " Tessholm")));
     server.route("/kurz", HttpResponse::ok("<html><head><title>Einwilligung Tessholm</title></head><body>Ja</body>"));
     server.route("/fehlt", HttpResponse::error(404));
     server.route("/kaputt", HttpResponse::error(500));
@@ -126,6 +128,7 @@ TEST_F(FetchRunTest, ReadingPagesAtOnceGivesWhatReadingThemOneAfterAnotherGives)
                                                  {"Weiter", server.url("/weiter")},
                                                  {"Still", server.url("/still")},
                                                  {"Zwei", server.url("/zwei")},
+                                                 {"Lang", server.url("/lang")},
                                                  {"Eins noch mal", server.url("/eins")},
                                                  {"Geteilt", server.url("/geteilt")}})));
     server.route("/b.xml", HttpResponse::ok(rss({{"Geteilt in B", server.url("/geteilt#b")},
@@ -143,6 +146,7 @@ TEST_F(FetchRunTest, ReadingPagesAtOnceGivesWhatReadingThemOneAfterAnotherGives)
     one_after_another.limits.wait_seconds = 1;
     PageReading at_once;
     at_once.limits.wait_seconds = 1;
+    at_once.max_body_bytes_ahead = 2000;  // only /lang is larger
     TempFolder sequential_root, parallel_root;
     struct Run {
         FetchResult result;
@@ -173,14 +177,16 @@ TEST_F(FetchRunTest, ReadingPagesAtOnceGivesWhatReadingThemOneAfterAnotherGives)
     }
 
     EXPECT_EQ(parallel.output, sequential.output);
+    EXPECT_EQ(parallel.requests["/lang"], 2u);  // cut off ahead, then read alone
+    parallel.requests["/lang"] = 1;
     EXPECT_EQ(parallel.requests, sequential.requests);
     EXPECT_EQ(sequential.requests["/eins"], 1u);
     EXPECT_EQ(sequential.requests["/geteilt"], 1u);
     EXPECT_EQ(sequential.requests.count("/bekannt"), 0u);
-    EXPECT_EQ(parallel.result.feed_item_count, 13);
-    EXPECT_EQ(parallel.result.processed_count, 10);
-    EXPECT_EQ(parallel.result.new_count, 9);
-    EXPECT_EQ(parallel.result.total_count, 11);
+    EXPECT_EQ(parallel.result.feed_item_count, 14);
+    EXPECT_EQ(parallel.result.processed_count, 11);
+    EXPECT_EQ(parallel.result.new_count, 10);
+    EXPECT_EQ(parallel.result.total_count, 12);
     EXPECT_EQ(parallel.result.new_record_ids, sequential.result.new_record_ids);
     EXPECT_EQ(parallel.result.feed_errors, sequential.result.feed_errors);
 

@@ -134,6 +134,9 @@ CurlResponse exchange_once(const std::string& url, const FetchLimits& limits,
     try {
         return perform_curl_exchange(request);
     } catch (const CurlExchangeError& error) {
+        if (error.failure() == CurlFailure::body_too_large) {
+            throw ResponseTooLarge(message_for(error, url, limits));
+        }
         throw FetchError(message_for(error, url, limits));
     }
 }

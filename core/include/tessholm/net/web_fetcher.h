@@ -28,6 +28,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The body grew beyond the request's max_body_bytes.
+class ResponseTooLarge : public FetchError {
+public:
+    using FetchError::FetchError;
+};
+
 struct FetchedBody {
     std::string body;       // the complete body, bytes exactly as received (possibly empty)
     std::string final_url;  // address of the last request made; the given address without redirects

@@ -36,6 +36,10 @@ struct FetchResult {
 struct PageReading {
     TransferLimits transfers;  // max_transfers 1 reads one page after another
     FetchLimits limits = article_page_limits();
+    // A page read ahead is cut off beyond this size and read again, alone, when
+    // its turn comes (within limits.max_body_bytes): the pages held at once
+    // stay small, whatever the servers send. 0: no smaller limit.
+    std::size_t max_body_bytes_ahead = std::size_t{2} << 20;
 };
 
 // One fetch run over the program folder root. Feed failures are collected in
