@@ -94,10 +94,9 @@ void AlertApp::_fetch_worker(std::shared_ptr<ResultQueue> queue, std::filesystem
         lock_wait.on_waiting = [&queue](bool waiting) {
             queue->post({ResultKind::status, waiting ? std::string(WAITING_FOR_OTHER_RUN) : to_utf8(FETCHING_STATUS)});
         };
-        FetchOutcome outcome;
-        outcome.result = process_feeds(root, feed_urls, keywords, resource_root, lock_wait);
-        const RecordIdSet new_ids(outcome.result.new_record_ids.begin(), outcome.result.new_record_ids.end());
-        outcome.table = _read_table_content(root, new_ids);
+        // The run hands over the store as it saved it, already grouped.
+        FetchRunOutcome run = process_feeds_with_topics(root, feed_urls, keywords, resource_root, lock_wait);
+        FetchOutcome outcome{std::move(run.result), TableContent{std::move(run.records), std::move(run.topics)}};
         queue->post({ResultKind::success, std::move(outcome)});
     } catch (const std::exception& failure) {
         queue->post({ResultKind::error, std::string(failure.what())});
@@ -167,8 +166,8 @@ void AlertApp::_handle_fetch_success(FetchOutcome& outcome) {
                          .arg(result.total_count);
     if (!result.store_notice.empty()) status += QStringLiteral(" ") + to_qstring(result.store_notice);
     _set_status(status);
-    // The store as the run saved it, grouped with the run's new ids by the
-    // worker; a reload of the store still under way would show an older one.
+    // The store as the run saved it, grouped by the run with its new ids; a
+    // reload of the store still under way would show an older one.
     table_load_pending = false;
     _fill_table(std::move(outcome.table));
     if (!result.feed_errors.empty())

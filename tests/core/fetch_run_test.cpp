@@ -6,6 +6,7 @@
 #include "tessholm/net/web_address.h"
 #include "tessholm/store/article_store.h"
 #include "tessholm/store/folder_lock.h"
+#include "tessholm/topics/topics.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +257,34 @@ TEST_F(FetchRunTest, ReprocessesPlaceholderSummariesOnlyWhenTheirLinkComesAgain)
     EXPECT_EQ(records[1].url, other_url);
     EXPECT_EQ(records[1].summary, "Echte Zusammenfassung");
     EXPECT_EQ(records[2].url, kept_url);
+}
+
+// The run's reports show the categories of its analyses; the store it hands
+// over, and its topics, are those that loading the saved store gives.
+TEST_F(FetchRunTest, HandsOverTheStoreAsALoadGivesItWithItsTopics) {
+    ArticleRecord known =
+        stored("https://a.example/baenke", "Die Gemeinde stellt am Deich neue Bänke auf.", "2020-01-01T00:00:00+00:00");
+    known.title = "Neue Bänke am Deich von Utersand";
+    save_records(root.path(), {known});
+    server.route("/feed.xml", HttpResponse::ok(rss({{"Bänke am Deich", server.url("/neu.html")}})));
+    std::string text;
+    while (text.size() < 400) text += "Auf Utersand stehen jetzt zwei weitere Bänke am Deich. ";
+    server.route("/neu.html", HttpResponse::ok("<html><head><title>Konzert im Museum</title></head><body><p>" + text +
+                                               "</p></body></html>"));
+
+    const FetchRunOutcome outcome = process_feeds_with_topics(root.path(), {server.url("/feed.xml")}, KEYWORDS);
+
+    const auto loaded = load_records(root.path());
+    EXPECT_EQ(outcome.records, loaded);
+    const RecordIdSet new_ids(outcome.result.new_record_ids.begin(), outcome.result.new_record_ids.end());
+    EXPECT_EQ(outcome.topics, build_topic_groups(loaded, new_ids));
+    ASSERT_EQ(outcome.topics.size(), 1u);
+    EXPECT_EQ(outcome.topics[0].categories, (std::vector<std::string>{"Politik", "Sonstiges"}));
+    const std::string report = read_file(root / "report.txt");
+    const std::size_t categories = report.find("   Themen: ");
+    ASSERT_NE(categories, std::string::npos);
+    EXPECT_EQ(report.substr(categories, report.find_first_of("\r\n", categories) - categories),
+              "   Themen: Kultur, Politik, Veranstaltung");
 }
 
 TEST_F(FetchRunTest, FailedFeedsAreListedInOrderAndTheStoreIsStillSaved) {

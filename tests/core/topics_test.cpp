@@ -224,22 +224,11 @@ TEST(TopicGroups, TitlesSimilarToNothingStandAloneEvenWhenEqual) {
               (std::vector<List>{{"1"}, {"2"}, {"3"}, {"4"}, {"5", "6"}, {"7", "8"}}));
 }
 
-// The groups must be exactly those of testing every pair of records.
-TEST(TopicGroups, SameGroupsAsComparingEveryPair) {
-    const List words = {"Fähre",   "Sturm",  "Hafen",           "Kosten",   "Deich",  "Wattenmeer",  "Inselbahn",
-                        "Kurtaxe", "Markt",  "Seehund",         "Schule",   "Rat",    "Leuchtturms", "Tessholm",
-                        "Konzert", "Bilanz", "Ticketverlosung", "Urlauber", "Strand", "Orkan"};
-    std::mt19937 random(7);
-    std::vector<ArticleRecord> records;
-    for (int i = 0; i < 400; ++i) {
-        std::string title;
-        const int count = 1 + static_cast<int>(random() % 4);
-        for (int w = 0; w < count; ++w) title += (w ? " " : "") + words[random() % words.size()];
-        // Few distinct times, so that ties test the stable order too.
-        records.push_back(article(std::to_string(i), title, "2025-03-0" + std::to_string(1 + random() % 5)));
-    }
+namespace {
 
-    // Reference: sort, test every pair, union–find, group by root in sorted order.
+// The reference grouping: sort newest first, test every pair of records,
+// union–find, one group per root in sorted order.
+std::vector<List> groups_of_every_pair(const std::vector<ArticleRecord>& records) {
     std::vector<std::size_t> order(records.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -256,20 +245,116 @@ TEST(TopicGroups, SameGroupsAsComparingEveryPair) {
     for (std::size_t i = 0; i < order.size(); ++i)
         for (std::size_t j = i + 1; j < order.size(); ++j)
             if (detail::_topics_are_similar(tokens[i], tokens[j]) && find(i) != find(j)) parent[find(j)] = find(i);
-    std::vector<List> expected;
+    std::vector<List> groups;
     std::vector<int> group_of_root(order.size(), -1);
     for (std::size_t i = 0; i < order.size(); ++i) {
         int& group = group_of_root[find(i)];
         if (group < 0) {
-            group = static_cast<int>(expected.size());
-            expected.emplace_back();
+            group = static_cast<int>(groups.size());
+            groups.emplace_back();
         }
-        expected[static_cast<std::size_t>(group)].push_back(records[order[i]].record_id);
+        groups[static_cast<std::size_t>(group)].push_back(records[order[i]].record_id);
+    }
+    return groups;
+}
+
+// Records with the titles, ids "0", "1", ..., the first one newest.
+std::vector<ArticleRecord> titled(const List& titles) {
+    std::vector<ArticleRecord> records;
+    for (std::size_t i = 0; i < titles.size(); ++i)
+        records.push_back(
+            article(std::to_string(i), titles[i], "2025-03-01T10:" + std::to_string(50 - i) + ":00+00:00"));
+    return records;
+}
+
+// `count` short words that no other title holds.
+std::string unique_words(const std::string& prefix, int count) {
+    std::string words;
+    for (int i = 0; i < count; ++i) words += " " + prefix + std::string(1, static_cast<char>('a' + i)) + "x";
+    return words;
+}
+
+}  // namespace
+
+TEST(TopicGroups, TrickyTitlesGroupAsWhenComparingEveryPair) {
+    struct Case {
+        const char* what;
+        List titles;
+        std::vector<List> groups;
+    };
+    const Case cases[] = {
+        {"two shared short words in sets of five are not enough",
+         {"Fähre Sturm Kosten Deich Markt", "Fähre Sturm Bilanz Schule Orkan"},
+         {{"0"}, {"1"}}},
+        {"a title of three words sharing two of them joins both",
+         {"Fähre Sturm Kosten Deich Markt", "Fähre Sturm Kiel", "Fähre Sturm Bilanz Schule Orkan"},
+         {{"0", "1", "2"}}},
+        {"the smallest holder of a word pair joins no other, two of those share a third word",
+         {"Fähre Sturm Kosten Deich", "Fähre Sturm Hafen Bilanz Schule", "Fähre Sturm Hafen Orkan Markt Strand"},
+         {{"0"}, {"1", "2"}}},
+        {"two shared words in sets of four, five and six",
+         {"Fähre Sturm Kosten Deich", "Fähre Sturm Hafen Bilanz Schule", "Fähre Sturm Orkan Markt Strand Kiel"},
+         {{"0"}, {"1"}, {"2"}}},
+        {"one long shared word joins, one short one does not; stems count",
+         {"Wattenmeer Kosten", "Wattenmeeres Bilanz", "Leuchtturms Kosten", "Leuchtturm Orkan", "Festivals Deich"},
+         {{"0", "1"}, {"2", "3"}, {"4"}}},
+        {"a prize draw's prefix is a short word of its own",
+         {"Konzertverlosung Strand", "Konzert Strand Sommer Abend", "Konzert Strand Sommer Kosten Hafen"},
+         {{"0", "1", "2"}}},
+        {"equal titles without tokens or with a single short one stay apart; equal titles of two join",
+         {"Fähre", "Fähre", "Tessholm und die Nordsee", "Tessholm und die Nordsee", "Fähre Sturm", "Fähre Sturm"},
+         {{"0"}, {"1"}, {"2"}, {"3"}, {"4", "5"}}},
+        {"titles of very many words: two shared words join a small title, three always join",
+         {"Fähre Sturm Hafen" + unique_words("wa", 15), "Fähre Sturm Deich",
+          "Fähre Sturm Hafen" + unique_words("wb", 16), "Fähre Sturm" + unique_words("wc", 17),
+          "Hafen Sturm Kosten Bilanz"},
+         {{"0", "1", "2", "3"}, {"4"}}},
+        {"titles of very many words sharing two of them with each other or a large title stay apart",
+         {"Fähre Sturm" + unique_words("wc", 17), "Fähre Sturm" + unique_words("wd", 17),
+          "Fähre Kosten" + unique_words("we", 17), "Fähre Kosten Bilanz Orkan"},
+         {{"0"}, {"1"}, {"2"}, {"3"}}},
+        {"a chain of titles joins through later ones",
+         {"Markt Schule Kosten Deich", "Orkan Bilanz Kiel", "Hafen Strand Sommer", "Hafen Strand Markt Schule",
+          "Orkan Bilanz Hafen Strand"},
+         {{"0"}, {"1", "2", "3", "4"}}},
+    };
+    for (const auto& c : cases) {
+        const auto records = titled(c.titles);
+        EXPECT_EQ(groups_of_every_pair(records), c.groups) << c.what;
+        EXPECT_EQ(member_ids(build_topic_groups(records)), c.groups) << c.what;
+    }
+}
+
+TEST(TopicGroups, GeneratedStoreGroupsAsWhenComparingEveryPair) {
+    const List common = {"Fähre",  "Sturm",  "Hafen",  "Kosten", "Deich", "Kurtaxe", "Markt", "Seehund",
+                         "Schule", "Bilanz", "Strand", "Orkan",  "Kiel",  "Sommer",  "Abend", "Polizei"};
+    const List rare_long = {"Wattenmeer", "Inselbahn", "Leuchtturms", "Ticketverlosung", "Gemeinderat"};
+    const List ignored = {"der", "auf", "Tessholm", "und", "neue", "Bär"};
+    std::mt19937 random(7);
+    auto pick = [&](const List& words) { return words[random() % words.size()]; };
+    std::vector<ArticleRecord> records;
+    for (int i = 0; i < 3000; ++i) {
+        // Mostly a few words; now and then a title with very many.
+        const int count = random() % 60 == 0 ? 20 : 1 + static_cast<int>(random() % 6);
+        std::string title;
+        for (int w = 0; w < count; ++w) {
+            const auto kind = random() % 40;
+            const std::string word = kind == 0   ? pick(rare_long) + std::string(random() % 2, 'x')
+                                     : kind < 6  ? pick(ignored)
+                                     : kind < 12 ? pick(common)
+                                                 : "Wort" + std::string{static_cast<char>('a' + random() % 20),
+                                                                        static_cast<char>('a' + random() % 20)};
+            title += (w ? " " : "") + word;
+        }
+        // Few distinct times, so that ties test the stable order too; some without a date.
+        const auto day = random() % 6;
+        records.push_back(article(std::to_string(i), title, day == 0 ? "" : "2025-03-0" + std::to_string(day)));
     }
 
-    const auto actual = member_ids(build_topic_groups(records));
-    EXPECT_GT(expected.size(), 10u);
-    EXPECT_EQ(actual, expected);
+    const auto expected = groups_of_every_pair(records);
+    EXPECT_GT(expected.size(), 300u);
+    EXPECT_GT(std::count_if(expected.begin(), expected.end(), [](const List& group) { return group.size() > 1; }), 50);
+    EXPECT_EQ(member_ids(build_topic_groups(records)), expected);
 }
 
 TEST(TopicGroups, FieldsOfATopic) {

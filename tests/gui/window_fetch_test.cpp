@@ -7,6 +7,7 @@
 #include "tessholm/store/config.h"
 #include "tessholm/store/folder_lock.h"
 #include "tessholm/topics/topics.h"
+#include "topic_view.h"
 #include "window_fixture.h"
 
 #include <QMainWindow>
@@ -103,9 +104,16 @@ TEST_F(WindowFetch, fetch_runs_on_a_worker_and_refills_the_table) {
     EXPECT_EQ(status(), QString("Fertig: %1 neue Artikel, %1 insgesamt, Themen gruppiert.").arg(stored.size()));
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(AlertAppTestAccess::new_record_ids(alert).size(), stored.size());
-    ASSERT_EQ(table().topLevelItemCount(), static_cast<int>(build_topic_groups(stored).size()));
-    for (int row = 0; row < table().topLevelItemCount(); ++row)
-        EXPECT_EQ(table().topLevelItem(row)->text(0), QString("NEU"));
+    // The rows that loading and grouping the saved store gives.
+    const auto groups = build_topic_groups(stored, AlertAppTestAccess::new_record_ids(alert));
+    ASSERT_EQ(table().topLevelItemCount(), static_cast<int>(groups.size()));
+    for (int row = 0; row < table().topLevelItemCount(); ++row) {
+        QStringList shown;
+        for (int column = 0; column < static_cast<int>(TOPIC_COLUMNS.size()); ++column)
+            shown << table().topLevelItem(row)->text(column);
+        EXPECT_EQ(shown, topic_row_texts(groups[static_cast<std::size_t>(row)]));
+        EXPECT_EQ(shown[0], QString("NEU"));
+    }
     EXPECT_TRUE(fs::exists(folder / "report.html"));
 
     // A second run finds nothing new: every topic is known again.

@@ -56,6 +56,8 @@ struct TopicGroup {
     std::string summary;
     std::vector<std::string> categories;  // union, sorted ascending
     std::vector<std::string> links;       // final_url of each member, in article_ids order
+
+    bool operator==(const TopicGroup&) const = default;
 };
 
 }  // namespace tessholm

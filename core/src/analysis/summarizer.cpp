@@ -100,6 +100,33 @@ double frequency_part(std::string_view sentence, const WordCounts& counts) {
     return static_cast<double>(total) / static_cast<double>(std::max<std::size_t>(words, 1));
 }
 
+// The positions of the best max_sentences sentences, in text order.
+std::vector<std::size_t> best_sentences(const std::vector<std::string_view>& sentences, std::string_view text,
+                                        std::size_t max_sentences) {
+    const std::size_t n = sentences.size();
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    // Every sentence is kept: scores would change nothing.
+    if (n <= max_sentences) return order;
+
+    // Counted over the text as passed in, not the cleaned one.
+    const auto counts = word_counts(text);
+    std::vector<double> scores(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double position_bonus = 1.0 - static_cast<double>(i) / static_cast<double>(n);
+        scores[i] = frequency_part(sentences[i], counts) + position_bonus;
+    }
+
+    // Highest score first; of equal scores the later sentence wins. The order
+    // is total, so sorting only the kept front gives the same choice.
+    std::partial_sort(
+        order.begin(), order.begin() + static_cast<std::ptrdiff_t>(max_sentences), order.end(),
+        [&](std::size_t a, std::size_t b) { return scores[a] != scores[b] ? scores[a] > scores[b] : a > b; });
+    order.resize(max_sentences);
+    std::sort(order.begin(), order.end());
+    return order;
+}
+
 }  // namespace
 
 std::string bounded_key_point(std::string_view text) {
@@ -110,26 +137,7 @@ TextSummary summarize_text(std::string_view text, std::size_t max_sentences) {
     std::string normalized = clean_text(text);
     const std::vector<std::string_view> sentences = sentence_list(normalized);
     if (sentences.empty()) return fallback_summary(std::move(normalized));
-
-    // Counted over the text as passed in, not the cleaned one.
-    const auto counts = word_counts(text);
-    const std::size_t n = sentences.size();
-    std::vector<double> scores(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const double position_bonus = 1.0 - static_cast<double>(i) / static_cast<double>(n);
-        scores[i] = frequency_part(sentences[i], counts) + position_bonus;
-    }
-
-    // Highest score first; of equal scores the later sentence wins. The order
-    // is total, so sorting only the kept front gives the same choice.
-    std::vector<std::size_t> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    const std::size_t kept = std::min(max_sentences, n);
-    std::partial_sort(
-        order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kept), order.end(),
-        [&](std::size_t a, std::size_t b) { return scores[a] != scores[b] ? scores[a] > scores[b] : a > b; });
-    order.resize(kept);
-    std::sort(order.begin(), order.end());
+    const std::vector<std::size_t> order = best_sentences(sentences, text, max_sentences);
 
     // A page without full stops can make one sentence of millions of
     // characters: what is stored of a sentence is bounded.

@@ -231,9 +231,9 @@ std::filesystem::path write_html_report(const std::filesystem::path& root, const
 }
 
 ReportPaths stage_reports(FileReplacement& replacement, const std::filesystem::path& root,
-                          const std::vector<ArticleRecord>& records, const std::vector<std::string>& feed_errors,
-                          const RecordIdSet& new_ids, const std::filesystem::path& resource_root) {
-    const detail::ReportContent content = detail::report_content(records, new_ids);
+                          const std::vector<ArticleRecord>& records, const std::vector<TopicGroup>& topics,
+                          const std::vector<std::string>& feed_errors, const std::filesystem::path& resource_root) {
+    const detail::ReportContent content = detail::report_content(records, topics);
     ReportPaths paths;
     paths.html = detail::stage_html_report_of(replacement, root, content, feed_errors, resource_root);
     paths.text = detail::stage_text_report_of(replacement, root, content);

@@ -6,12 +6,16 @@
 
 namespace tessholm::detail {
 
-ReportContent report_content(const std::vector<ArticleRecord>& records, const RecordIdSet& new_ids) {
+ReportContent report_content(const std::vector<ArticleRecord>& records, const std::vector<TopicGroup>& topics) {
     ReportContent content;
-    content.topics = _sorted_topics(build_topic_groups(records, new_ids));
+    content.topics = _sorted_topics(topics);
     content.records.reserve(records.size());
     for (const auto& record : records) content.records.insert_or_assign(record.record_id, &record);
     return content;
+}
+
+ReportContent report_content(const std::vector<ArticleRecord>& records, const RecordIdSet& new_ids) {
+    return report_content(records, build_topic_groups(records, new_ids));
 }
 
 std::string report_timestamp() { return format_local_time_now("%d.%m.%Y %H:%M"); }

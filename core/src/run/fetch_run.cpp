@@ -8,6 +8,7 @@
 #include "tessholm/store/article_store.h"
 #include "tessholm/store/folder_lock.h"
 #include "tessholm/text/text.h"
+#include "tessholm/topics/topics.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -32,9 +33,9 @@ void remove_leftovers_of_killed_runs(const fs::path& root) {
 
 }  // namespace
 
-FetchResult process_feeds(const fs::path& root, const std::vector<std::string>& feed_urls,
-                          const std::vector<std::string>& keywords, const fs::path& resource_root,
-                          const FolderLockWait& lock_wait, const PageReading& pages) {
+FetchRunOutcome process_feeds_with_topics(const fs::path& root, const std::vector<std::string>& feed_urls,
+                                          const std::vector<std::string>& keywords, const fs::path& resource_root,
+                                          const FolderLockWait& lock_wait, const PageReading& pages) {
     FolderLock lock(folder_lock_path(root), lock_wait);
     remove_leftovers_of_killed_runs(root);
     std::vector<ArticleRecord> records = load_records(root);
@@ -46,7 +47,8 @@ FetchResult process_feeds(const fs::path& root, const std::vector<std::string>& 
         if (!needs_reprocessing(record)) known_ids.insert(record.record_id);
     }
 
-    FetchResult result;
+    FetchRunOutcome outcome;
+    FetchResult& result = outcome.result;
     std::vector<FeedItem> items_to_analyse;  // in feed order, then item order
     for (const auto& entry : feed_urls) {
         std::string feed_url = normalize_url(entry);
@@ -85,8 +87,8 @@ FetchResult process_feeds(const fs::path& root, const std::vector<std::string>& 
     // always describe the same records.
     const fs::path& resources = resource_root.empty() ? root : resource_root;
     FileReplacement replacement;
-    const ReportPaths reports =
-        stage_reports(replacement, root, records, result.feed_errors, newly_seen_ids, resources);
+    std::vector<TopicGroup> topics = build_topic_groups(records, newly_seen_ids);
+    const ReportPaths reports = stage_reports(replacement, root, records, topics, result.feed_errors, resources);
     if (auto damage = stage_records(replacement, root, records)) result.store_notice = damaged_store_notice(*damage);
     replacement.commit();
     result.report_path = path_to_utf8(reports.html);
@@ -97,7 +99,21 @@ FetchResult process_feeds(const fs::path& root, const std::vector<std::string>& 
     result.total_count = static_cast<std::int64_t>(records.size());
     result.new_record_ids.assign(newly_seen_ids.begin(), newly_seen_ids.end());
     std::sort(result.new_record_ids.begin(), result.new_record_ids.end());
-    return result;
+
+    // The records analysed here carry the categories of their analysis; a
+    // load of the saved store gives them those of title and summary.
+    for (auto& record : records)
+        if (handled_ids.contains(record.record_id)) record.categories = loaded_categories(record);
+    renew_topic_categories(topics, records, handled_ids);
+    outcome.records = std::move(records);
+    outcome.topics = std::move(topics);
+    return outcome;
+}
+
+FetchResult process_feeds(const fs::path& root, const std::vector<std::string>& feed_urls,
+                          const std::vector<std::string>& keywords, const fs::path& resource_root,
+                          const FolderLockWait& lock_wait, const PageReading& pages) {
+    return process_feeds_with_topics(root, feed_urls, keywords, resource_root, lock_wait, pages).result;
 }
 
 }  // namespace tessholm

@@ -136,7 +136,7 @@ ArticleRecord take_record(Json& object) {
         for (auto& [name, value] : object.items())
             if (!known_field(name)) record.extra_members.emplace_back(name, serialize_json(value));
     // Stored categories are not trusted: they follow the current category table.
-    record.categories = classify_categories(record.title + " " + record.summary);
+    record.categories = loaded_categories(record);
     return record;
 }
 
@@ -206,6 +206,10 @@ private:
 }  // namespace
 
 fs::path store_path(const fs::path& root) { return root / "data" / "articles.json"; }
+
+std::vector<std::string> loaded_categories(const ArticleRecord& record) {
+    return classify_categories(record.title + " " + record.summary);
+}
 
 Json record_to_json(const ArticleRecord& record) {
     Json object = Json::object();

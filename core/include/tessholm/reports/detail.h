@@ -24,7 +24,10 @@ struct ReportContent {
     RecordMap records;
 };
 
-// The records must outlive the result.
+// The records must outlive the result. The topics are those that
+// build_topic_groups made of the records, put here into report order.
+ReportContent report_content(const std::vector<ArticleRecord>& records, const std::vector<TopicGroup>& topics);
+// The same, grouping the records with the new ids.
 ReportContent report_content(const std::vector<ArticleRecord>& records, const RecordIdSet& new_ids);
 
 // The parts one after the other. (Pasting with "literal" + std::string makes

@@ -46,9 +46,11 @@ struct ReportPaths {
 
 // Both reports as write_html_report makes them (the logo copied at once),
 // staged into the replacement instead of written, for a run that replaces
-// them together with other files.
+// them together with other files. The topics are those that
+// build_topic_groups made of the records with the run's new ids.
 ReportPaths stage_reports(FileReplacement& replacement, const std::filesystem::path& root,
-                          const std::vector<ArticleRecord>& records, const std::vector<std::string>& feed_errors = {},
-                          const RecordIdSet& new_ids = {}, const std::filesystem::path& resource_root = {});
+                          const std::vector<ArticleRecord>& records, const std::vector<TopicGroup>& topics,
+                          const std::vector<std::string>& feed_errors = {},
+                          const std::filesystem::path& resource_root = {});
 
 }  // namespace tessholm

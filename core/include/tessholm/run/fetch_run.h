@@ -4,6 +4,7 @@
 
 #include "tessholm/intake/article_page.h"
 #include "tessholm/net/transfer_pool.h"
+#include "tessholm/records.h"
 #include "tessholm/store/folder_lock.h"
 
 #include <cstdint>
@@ -42,6 +43,15 @@ struct PageReading {
     std::size_t max_body_bytes_ahead = std::size_t{2} << 20;
 };
 
+// A fetch run's result with the store as a load right after the run gives it
+// and its topics as build_topic_groups makes them with the run's new ids:
+// what the window shows after a run, without loading and grouping again.
+struct FetchRunOutcome {
+    FetchResult result;
+    std::vector<ArticleRecord> records;
+    std::vector<TopicGroup> topics;
+};
+
 // One fetch run over the program folder root. Feed failures are collected in
 // feed_errors; a store or report that cannot be written throws FileError
 // (the store as saved before stays). Fetch runs of several processes on the
@@ -53,5 +63,11 @@ struct PageReading {
 FetchResult process_feeds(const std::filesystem::path& root, const std::vector<std::string>& feed_urls,
                           const std::vector<std::string>& keywords, const std::filesystem::path& resource_root = {},
                           const FolderLockWait& lock_wait = {}, const PageReading& pages = {});
+
+// The same run, handing over the store and its topics as well.
+FetchRunOutcome process_feeds_with_topics(const std::filesystem::path& root, const std::vector<std::string>& feed_urls,
+                                          const std::vector<std::string>& keywords,
+                                          const std::filesystem::path& resource_root = {},
+                                          const FolderLockWait& lock_wait = {}, const PageReading& pages = {});
 
 }  // namespace tessholm

@@ -23,6 +23,10 @@ std::filesystem::path store_path(const std::filesystem::path& root);
 // extra_members. Anything else is skipped here and kept by the next save.
 std::vector<ArticleRecord> load_records(const std::filesystem::path& root);
 
+// The categories a record has once loaded from the store: those of its title
+// and summary under the current category table, whatever was stored.
+std::vector<std::string> loaded_categories(const ArticleRecord& record);
+
 // A store file that a save found damaged and kept as a copy beside it before
 // replacing it.
 struct DamagedStore {

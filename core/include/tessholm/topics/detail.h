@@ -33,6 +33,10 @@ bool token_counts_are_similar(std::size_t size_a, std::size_t size_b, std::size_
 
 bool _topics_are_similar(const TopicTokens& a, const TopicTokens& b);
 
+// The topic of each title, numbered from 0 in the order in which the topics
+// first appear: titles of one topic are joined by a chain of similar titles.
+std::vector<std::size_t> _connected_titles(const std::vector<std::string_view>& titles);
+
 // An ISO 8601 date or date-time ("Z" standing for +00:00); none when it
 // cannot be read. A value without offset counts as UTC.
 std::optional<TopicDateTime> read_iso_date_time(std::string_view text);

@@ -38,6 +38,12 @@ inline constexpr std::size_t TOPIC_SUMMARY_SENTENCES = 3;
 // members newest first. Every record belongs to exactly one topic.
 std::vector<TopicGroup> build_topic_groups(const std::vector<ArticleRecord>& records, const RecordIdSet& new_ids = {});
 
+// For records whose categories changed after grouping: the topics that hold
+// one of the changed ids collect their categories anew from their members,
+// found by id (a later record with the same id replacing an earlier one).
+void renew_topic_categories(std::vector<TopicGroup>& topics, const std::vector<ArticleRecord>& records,
+                            const RecordIdSet& changed_ids);
+
 // Report order: topics with new articles first, then the others, each part
 // newest first (stable).
 std::vector<TopicGroup> _sorted_topics(const std::vector<TopicGroup>& topics);
