@@ -15,6 +15,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -454,3 +455,68 @@ TEST_F(FetchRunTest, AReportHeldOpenThroughoutFailsTheRunAndChangesNothing) {
     EXPECT_EQ(read_file(root / "report.txt"), text_before);
 }
 #endif
+
+// A run stopped while a page hangs ends at once and keeps what it analysed
+// before, as if the feed had held only those items: the store and both reports
+// hold them, and the items not reached are new in the next run. Pages read
+// one after another and several at once alike.
+TEST_F(FetchRunTest, AStoppedRunKeepsWhatItAnalysedAndLeavesTheRestNew) {
+    for (const std::size_t transfers : {std::size_t{1}, std::size_t{8}}) {
+        SCOPED_TRACE(transfers);
+        TempFolder folder;
+        StopSignal stop;
+        std::atomic<bool> first_run = true;
+        server.route("/eins", HttpResponse::ok(page("Fähre nach Tessholm fährt wieder")));
+        server.route("/zwei", HttpResponse::ok(page("Sturm an der Nordsee")));
+        server.route("/vier", HttpResponse::ok(page("Hafenfest auf Tessholm")));
+        server.route("/haengt", [&](const HttpRequest&) {
+            HttpResponse response = HttpResponse::ok(page("Neuer Deich für Tessholm"));
+            if (first_run) response.pauses = {{0, std::chrono::seconds(60)}};
+            return response;
+        });
+        server.route("/a.xml", HttpResponse::ok(rss({{"Eins", server.url("/eins")},
+                                                     {"Zwei", server.url("/zwei")},
+                                                     {"Hängt", server.url("/haengt")},
+                                                     {"Vier", server.url("/vier")}})));
+        server.route("/b.xml", HttpResponse::ok(rss({{"Fünf", server.url("/fuenf")}})));
+        const std::vector<std::string> feeds = {server.url("/a.xml"), server.url("/b.xml")};
+        PageReading pages;
+        pages.transfers.max_transfers = transfers;
+        std::vector<std::string> progress;
+        RunControl control;
+        control.stop = &stop;
+        control.on_progress = [&](const RunProgress& step) {
+            progress.push_back(progress_text(step));
+            if (step.article == 3) stop.request_stop();  // the user stops while that page hangs
+        };
+
+        const auto started = std::chrono::steady_clock::now();
+        const FetchResult stopped = process_feeds(folder.path(), feeds, KEYWORDS, {}, {}, pages, control);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));  // not the server's 60 s
+
+        EXPECT_TRUE(stopped.stopped);
+        EXPECT_EQ(stopped.new_count, 2);
+        EXPECT_EQ(stopped.processed_count, 2);
+        EXPECT_EQ(stopped.total_count, 2);
+        EXPECT_TRUE(stopped.feed_errors.empty());
+        EXPECT_EQ(progress,
+                  (std::vector<std::string>{"Feed 1 von 2", "Feed 1 von 2 · Artikel 1 von 4",
+                                            "Feed 1 von 2 · Artikel 2 von 4", "Feed 1 von 2 · Artikel 3 von 4"}));
+        std::vector<std::string> kept;
+        for (const ArticleRecord& record : load_records(folder.path())) kept.push_back(record.url);
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(kept, (std::vector<std::string>{server.url("/eins"), server.url("/zwei")}));
+        const std::string text_report = read_file(folder / "report.txt");
+        EXPECT_NE(text_report.find("Eins"), std::string::npos);
+        EXPECT_EQ(text_report.find("Vier"), std::string::npos);
+
+        first_run = false;
+        const FetchResult next = process_feeds(folder.path(), feeds, KEYWORDS, {}, {}, pages);
+        EXPECT_FALSE(next.stopped);
+        std::vector<std::string> left_new = {record_id(server.url("/haengt")), record_id(server.url("/vier")),
+                                             record_id(server.url("/fuenf"))};
+        std::sort(left_new.begin(), left_new.end());
+        EXPECT_EQ(next.new_record_ids, left_new);
+        EXPECT_EQ(next.total_count, 5);
+    }
+}

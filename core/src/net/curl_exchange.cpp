@@ -37,6 +37,7 @@ struct Exchange {
     // Set once a connection stands and the request is about to be sent; from
     // then on the server must send something within the limit.
     std::optional<Clock::time_point> last_activity;
+    const StopSignal* stop = nullptr;
     char error_buffer[CURL_ERROR_SIZE] = {};
 };
 
@@ -207,6 +208,14 @@ std::size_t on_body_data(char* data, std::size_t size, std::size_t count, void* 
     return decoded == DecodeStatus::ok ? bytes : 0;
 }
 
+bool stop_requested(const Exchange& exchange) { return exchange.stop != nullptr && exchange.stop->stop_requested(); }
+
+// libcurl asks this often while a transfer runs, also while it connects or
+// waits; non-zero aborts the transfer.
+int on_transfer_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return stop_requested(*static_cast<const Exchange*>(user)) ? 1 : 0;
+}
+
 template <typename Value>
 void set_option(CURL* easy, CURLoption option, Value value) {
     if (curl_easy_setopt(easy, option, value) != CURLE_OK) {
@@ -282,6 +291,11 @@ void configure(CurlTransfer& transfer, const CurlRequest& request, Exchange& exc
     set_option(easy, CURLOPT_HEADERDATA, &exchange);
     set_option(easy, CURLOPT_WRITEFUNCTION, &on_body_data);
     set_option(easy, CURLOPT_WRITEDATA, &exchange);
+    if (request.stop != nullptr) {
+        set_option(easy, CURLOPT_XFERINFOFUNCTION, &on_transfer_progress);
+        set_option(easy, CURLOPT_XFERINFODATA, &exchange);
+        set_option(easy, CURLOPT_NOPROGRESS, 0L);
+    }
 }
 
 CurlFailure failure_of(CURLcode result) {
@@ -303,6 +317,7 @@ CurlFailure failure_of(CURLcode result) {
         case CURLE_UNSUPPORTED_PROTOCOL: return CurlFailure::unsupported_protocol;
         case CURLE_WEIRD_SERVER_REPLY: return CurlFailure::weird_reply;
         case CURLE_TOO_MANY_REDIRECTS: return CurlFailure::too_many_redirects;
+        case CURLE_ABORTED_BY_CALLBACK: return CurlFailure::stopped;
         default: return CurlFailure::other;
     }
 }
@@ -316,6 +331,10 @@ void run_to_completion(CurlTransfer& transfer, const CurlRequest& request, Excha
         }
         if (running == 0) {
             return;
+        }
+        // libcurl's progress callback may not come while nothing moves.
+        if (stop_requested(exchange)) {
+            throw CurlExchangeError(CurlFailure::stopped, "");
         }
         const Clock::time_point now = Clock::now();
         if (request.deadline && now >= *request.deadline) {
@@ -378,6 +397,7 @@ CurlResponse perform_curl_exchange(const CurlRequest& request) {
     exchange.easy = transfer.easy;
     exchange.max_body_bytes = request.max_body_bytes;
     exchange.decode_content = request.decode_content;
+    exchange.stop = request.stop;
     configure(transfer, request, exchange);
     if (curl_multi_add_handle(transfer.multi, transfer.easy) != CURLM_OK) {
         throw CurlExchangeError(CurlFailure::setup, NOT_PREPARED);

@@ -104,6 +104,7 @@ std::string message_for(const CurlExchangeError& error, const std::string& url, 
         case CurlFailure::unknown_content_coding: return "Unbekannte Inhaltskodierung: " + detail;
         case CurlFailure::broken_content_coding:
             return "Komprimierte Antwort beschädigt oder unvollständig (" + detail + ")";
+        case CurlFailure::stopped: return "Abruf abgebrochen";
         case CurlFailure::too_many_redirects:  // libcurl follows none here
         case CurlFailure::other: break;
     }
@@ -131,11 +132,15 @@ CurlResponse exchange_once(const std::string& url, const FetchLimits& limits,
     request.socket_events_are_data = true;
     request.address_as_given = true;
     request.keep_certificate_roots = true;
+    request.stop = limits.stop;
     try {
         return perform_curl_exchange(request);
     } catch (const CurlExchangeError& error) {
         if (error.failure() == CurlFailure::body_too_large) {
             throw ResponseTooLarge(message_for(error, url, limits));
+        }
+        if (error.failure() == CurlFailure::stopped) {
+            throw FetchStopped(message_for(error, url, limits));
         }
         throw FetchError(message_for(error, url, limits));
     }
@@ -182,6 +187,9 @@ FetchedBody fetch_bytes(std::string_view url, const FetchLimits& limits, Connect
     check_address(current);
     std::map<std::string, int> visits_of_target;
     for (;;) {
+        if (limits.stop != nullptr && limits.stop->stop_requested()) {
+            throw FetchStopped("Abruf abgebrochen");
+        }
         CurlResponse response = exchange_once(current, limits, deadline, connections);
         if (is_success(response.status)) {
             return {std::move(response.body), std::move(current)};

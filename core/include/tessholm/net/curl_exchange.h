@@ -6,6 +6,8 @@
 // limit for each wait for data, which libcurl has no option for.
 #pragma once
 
+#include "tessholm/net/stop_signal.h"
+
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -67,6 +69,8 @@ struct CurlRequest {
     // The whole exchange, connecting included, ends by this time or fails with
     // total_timeout; none: no such limit.
     std::optional<std::chrono::steady_clock::time_point> deadline;
+    // Once set, the exchange ends soon (within a poll interval) with stopped.
+    const StopSignal* stop = nullptr;
 };
 
 struct CurlResponse {
@@ -93,6 +97,7 @@ enum class CurlFailure {
     total_timeout,           // the deadline passed
     unknown_content_coding,  // what() is the coding, lower-cased
     broken_content_coding,   // the compressed body is damaged or incomplete; what() names its codings
+    stopped,                 // the stop signal was set
     other,
 };
 

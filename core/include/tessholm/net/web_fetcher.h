@@ -6,6 +6,8 @@
 // fixed set below, and never return a partial body.
 #pragma once
 
+#include "tessholm/net/stop_signal.h"
+
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -28,6 +30,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The request was ended by its stop signal.
+class FetchStopped : public FetchError {
+public:
+    using FetchError::FetchError;
+};
+
 // The body grew beyond the request's max_body_bytes.
 class ResponseTooLarge : public FetchError {
 public:
@@ -43,6 +51,8 @@ struct FetchLimits {
     int wait_seconds = DEFAULT_FETCH_TIMEOUT_SECONDS;  // connecting (TLS included) and every single wait for data
     int total_seconds = DEFAULT_FETCH_TOTAL_SECONDS;   // the whole request, redirects included
     std::size_t max_body_bytes = MAX_FEED_BODY_BYTES;
+    // Once set, the request ends at once with FetchStopped.
+    const StopSignal* stop = nullptr;
 };
 
 class ConnectionCache;  // curl_exchange.h
