@@ -100,7 +100,7 @@ install_packages() {
 # --- Dependencies from Debian's source packages -----------------------------
 
 # Raised when a recipe below changes, so that the cache builds anew.
-declare -A recipe=([expat]=1 [zlib]=1 [curl]=1 [icu]=1 [googletest]=1 [nlohmann-json3]=1 [qt6-base]=1)
+declare -A recipe=([expat]=1 [zlib]=1 [curl]=1 [icu]=1 [googletest]=1 [nlohmann-json3]=1 [qt6-base]=2)
 prefixes=()
 
 compiler_version() {
@@ -267,6 +267,10 @@ build_qt6-base() {
   sed -i 's/QT_CONFIG(tabletevent)/0 \/* without wintab *\//' \
     "$plugin/qwindowspointerhandler.h" "$plugin/qwindowspointerhandler.cpp" "$plugin/qwindowscontext.cpp"
   sed -i 's/CONDITION QT_FEATURE_tabletevent$/CONDITION FALSE/' "$plugin/CMakeLists.txt"
+  # Without Direct2D, QtGui leaves out the DirectWrite font database that the
+  # plugin would still name; the plugin keeps its default GDI font database.
+  sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' \
+    "$plugin/qwindowsintegration.cpp"
   multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
   mkdir -p "$source/build"
   (
