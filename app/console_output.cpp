@@ -5,6 +5,8 @@
 
 #include <string>
 #else
+#include <unistd.h>
+
 #include <iostream>
 #endif
 
@@ -66,6 +68,16 @@ void print_error(std::string_view utf8) {
     write_to(STD_ERROR_HANDLE, utf8);
 #else
     std::cerr << utf8;
+#endif
+}
+
+bool output_is_terminal() {
+#ifdef _WIN32
+    DWORD mode = 0;
+    const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+#else
+    return isatty(STDOUT_FILENO) != 0;
 #endif
 }
 

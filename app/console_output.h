@@ -10,4 +10,7 @@ namespace tessholm {
 void print_output(std::string_view utf8);  // standard output
 void print_error(std::string_view utf8);   // standard error
 
+// Standard output is a terminal (a console on Windows), not a pipe or file.
+bool output_is_terminal();
+
 }  // namespace tessholm

@@ -1,6 +1,7 @@
 #include "headless.h"
 
 #include "console_output.h"
+#include "console_stop.h"
 
 #include "tessholm/run/fetch_run.h"
 #include "tessholm/store/config.h"
@@ -40,14 +41,34 @@ int run_cli(const std::filesystem::path& root, const std::filesystem::path& reso
     lock_wait.on_waiting = [](bool waiting) {
         if (waiting) print_output(std::string(WAITING_FOR_OTHER_RUN) + "\n");
     };
-    FetchResult result = process_feeds(root, feed_urls, keywords, resource_root, lock_wait);
+    // Only a terminal shows the progress, as one line rewritten in place.
+    const bool terminal = output_is_terminal();
+    std::size_t progress_width = 0;
+    StopSignal stop;
+    RunControl control;
+    control.stop = &stop;
+    if (terminal) {
+        control.on_progress = [&progress_width](const RunProgress& progress) {
+            const std::string text = progress_text(progress);
+            print_output("\r" + text +
+                         std::string(progress_width > text.size() ? progress_width - text.size() : 0, ' '));
+            progress_width = text.size();
+        };
+    }
+    FetchResult result;
+    {
+        ConsoleStop console_stop(stop);
+        result = process_feeds(root, feed_urls, keywords, resource_root, lock_wait, {}, control);
+    }
+    if (progress_width > 0) print_output("\r" + std::string(progress_width, ' ') + "\r");
     std::string summary = "Neue Artikel: " + std::to_string(result.new_count) +
                           "; insgesamt: " + std::to_string(result.total_count) + "\n" +
                           "Bericht: " + result.report_path + "\n";
     for (const auto& error : result.feed_errors) summary += "Feed-Fehler: " + error + "\n";
     if (!result.store_notice.empty()) summary += result.store_notice + "\n";
+    if (result.stopped) summary += "Abgebrochen: " + std::to_string(result.new_count) + " neue Artikel gespeichert.\n";
     print_output(summary);
-    return 0;
+    return result.stopped ? STOPPED_EXIT_STATUS : 0;
 }
 
 }  // namespace tessholm

@@ -99,6 +99,23 @@ void BM_PageOf15MiBProse(benchmark::State& state) {
         });
 }
 
+// Twenty such pages, read several at once: the run holds a page body for
+// every transfer besides the page it analyses.
+void BM_TwentyPagesOf15MiBProse(benchmark::State& state) {
+    run_against(
+        state,
+        [](const LoopbackHttpServer& server) {
+            std::string items;
+            for (int i = 0; i < 20; ++i) items += item("Tessholm", server.url("/gross/" + std::to_string(i)));
+            return rss(items);
+        },
+        [](LoopbackHttpServer& server) {
+            const HttpResponse page =
+                HttpResponse::ok("<html><body><p>" + repeated(PROSE, 15 * MEBIBYTE) + "</p></body></html>");
+            server.set_fallback([page](const tessholm::test::HttpRequest&) { return page; });
+        });
+}
+
 // New records cost memory while the run keeps them: 20,000 new items whose
 // links fail at once (no http address).
 void BM_FeedOf20000NewItems(benchmark::State& state) {
@@ -113,6 +130,7 @@ void BM_FeedOf20000NewItems(benchmark::State& state) {
 BENCHMARK(BM_FeedItemWith31MiBDescription)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_FeedOf400000SmallItems)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_PageOf15MiBProse)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_TwentyPagesOf15MiBProse)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_FeedOf20000NewItems)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -41,6 +41,8 @@ namespace tessholm {
 
 class TopicSearch;
 class TopicTableSort;
+class RunFollowing;
+class RunProgressPanel;
 
 inline constexpr int POLL_INTERVAL_MS = 150;
 inline constexpr int FIRST_UPDATE_CHECK_DELAY_MS = 400;
@@ -69,7 +71,8 @@ public:
     // The widgets a user works with carry object names, by which tests find
     // them: feed_text, fetch_button, report_button, save_button,
     // update_button, status_label, main_split, right_split, search_field,
-    // topic_count_label, table, detail, link_list, open_link_button.
+    // topic_count_label, table, detail, link_list, open_link_button; while a
+    // fetch run is in progress also run_progress_bar and stop_button.
     AlertApp(QMainWindow* window, AlertAppOptions options);
 
 signals:
@@ -127,7 +130,8 @@ private:
     // Worker threads: they see nothing of the window but the queue.
     static void _fetch_worker(std::shared_ptr<ResultQueue> queue, std::filesystem::path root,
                               std::filesystem::path resource_root, std::vector<std::string> feed_urls,
-                              std::vector<std::string> keywords, std::chrono::milliseconds lock_wait_limit);
+                              std::vector<std::string> keywords, std::chrono::milliseconds lock_wait_limit,
+                              std::shared_ptr<RunFollowing> following);
     static void _update_worker(std::shared_ptr<ResultQueue> queue, std::filesystem::path root,
                                ManifestTransport transport);
     // The store at root grouped with new_ids: what a worker hands to the table.
@@ -154,6 +158,7 @@ private:
     QLabel* topic_count_label = nullptr;
     TopicSearch* topic_search = nullptr;
     TopicTableSort* topic_sort = nullptr;
+    RunProgressPanel* run_progress = nullptr;
     QTreeWidget* table = nullptr;
     QTextEdit* detail = nullptr;
     QListWidget* link_list = nullptr;

@@ -6,6 +6,7 @@
 #include "desktop_services.h"
 #include "feed_failures.h"
 #include "qt_text.h"
+#include "run_progress_panel.h"
 #include "tessholm/store/config.h"
 #include "tessholm/store/config_lock.h"
 #include "tessholm/update/app_version.h"
@@ -78,16 +79,20 @@ void AlertApp::_start_fetch() {
     fetch_running = true;
     fetch_button->setEnabled(false);
     _set_status(with_note(FETCHING_STATUS, duplicate_note(check.duplicate_lines)));
+    auto following = std::make_shared<RunFollowing>();
+    run_progress->begin(following);
     start_background_work([queue = result_queue, root = options_.root, resource_root = options_.resource_root,
                            urls = std::move(check.urls), keywords = std::move(keywords),
-                           lock_wait_limit = options_.fetch_lock_wait_limit]() mutable {
-        _fetch_worker(queue, root, resource_root, std::move(urls), std::move(keywords), lock_wait_limit);
+                           lock_wait_limit = options_.fetch_lock_wait_limit, following]() mutable {
+        _fetch_worker(queue, root, resource_root, std::move(urls), std::move(keywords), lock_wait_limit,
+                      std::move(following));
     });
 }
 
 void AlertApp::_fetch_worker(std::shared_ptr<ResultQueue> queue, std::filesystem::path root,
                              std::filesystem::path resource_root, std::vector<std::string> feed_urls,
-                             std::vector<std::string> keywords, std::chrono::milliseconds lock_wait_limit) {
+                             std::vector<std::string> keywords, std::chrono::milliseconds lock_wait_limit,
+                             std::shared_ptr<RunFollowing> following) {
     try {
         FolderLockWait lock_wait;
         lock_wait.limit = lock_wait_limit;
@@ -95,7 +100,8 @@ void AlertApp::_fetch_worker(std::shared_ptr<ResultQueue> queue, std::filesystem
             queue->post({ResultKind::status, waiting ? std::string(WAITING_FOR_OTHER_RUN) : to_utf8(FETCHING_STATUS)});
         };
         // The run hands over the store as it saved it, already grouped.
-        FetchRunOutcome run = process_feeds_with_topics(root, feed_urls, keywords, resource_root, lock_wait);
+        FetchRunOutcome run =
+            process_feeds_with_topics(root, feed_urls, keywords, resource_root, lock_wait, {}, following->control());
         FetchOutcome outcome{std::move(run.result), TableContent{std::move(run.records), std::move(run.topics)},
                              feed_urls.size()};
         outcome.table.search_texts = searchable_texts(outcome.table.groups, outcome.table.records);
@@ -137,6 +143,7 @@ void AlertApp::_poll_results() {
             case ResultKind::error:
                 fetch_running = false;
                 fetch_button->setEnabled(true);
+                run_progress->end();
                 _set_status(QStringLiteral("Fehler beim Abruf."));
                 show_message_box(window, MessageBoxKind::error, QStringLiteral("Abruf fehlgeschlagen"),
                                  to_qstring(std::get<std::string>(message->payload)));
@@ -162,10 +169,12 @@ void AlertApp::_handle_fetch_success(FetchOutcome& outcome) {
     const FetchResult& result = outcome.result;
     fetch_running = false;
     fetch_button->setEnabled(true);
+    run_progress->end();
     current_new_ids = RecordIdSet(result.new_record_ids.begin(), result.new_record_ids.end());
     QString status = QStringLiteral("Fertig: %1 neue Artikel, %2 insgesamt, Themen gruppiert.")
                          .arg(result.new_count)
                          .arg(result.total_count);
+    if (result.stopped) status = QStringLiteral("Abgebrochen: %1 neue Artikel gespeichert.").arg(result.new_count);
     if (!result.feed_errors.empty())
         status += QStringLiteral(" ") + feed_failures_status(result.feed_errors.size(), outcome.feed_count);
     if (!result.store_notice.empty()) status += QStringLiteral(" ") + to_qstring(result.store_notice);

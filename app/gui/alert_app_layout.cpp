@@ -1,6 +1,8 @@
 // The main window's widgets and their arrangement.
 #include "alert_app.h"
 
+#include "run_progress_panel.h"
+
 #include "link_list_delegate.h"
 #include "qt_text.h"
 #include "splitter_weights.h"
@@ -141,6 +143,11 @@ QHBoxLayout* AlertApp::_build_action_bar() {
     actions->addSpacing(7);
     actions->addStretch(1);
     actions->addWidget(status_label);
+    run_progress = new RunProgressPanel;
+    actions->addWidget(run_progress);
+    connect(run_progress, &RunProgressPanel::progress_changed, this, [this](const QString& text) {
+        if (fetch_running) _set_status(text);
+    });
     connect(fetch_button, &QPushButton::clicked, this, [this] { _start_fetch(); });
     connect(report_button, &QPushButton::clicked, this, [this] { _open_report(); });
     connect(save_button, &QPushButton::clicked, this, [this] { _save_current_config(); });

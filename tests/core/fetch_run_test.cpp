@@ -16,8 +16,12 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
+#include <regex>
+#include <set>
 #include <thread>
 
 using namespace tessholm;
@@ -71,7 +75,132 @@ struct FetchRunTest : ::testing::Test {
     }
 };
 
+// Waits until just after the next full second, so that a short run's fetch
+// times fall into as few seconds as the run's own waits make them.
+void wait_for_the_next_second() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    std::this_thread::sleep_until(ceil<seconds>(now) + milliseconds(20));
+}
+
+// Store and reports of a run as one text, each fetch time replaced by its rank
+// among all fetch times in the store (so that two runs compare alike when their
+// times fall alike), and the reports' own time stamps masked.
+std::string run_output(const std::filesystem::path& root) {
+    std::string output = read_file(store_path(root)) + "\n---\n" + read_file(root / "report.html") + "\n---\n" +
+                         read_file(root / "report.txt");
+    const std::regex fetch_time(R"x("fetched_at": "([^"]+)")x");
+    std::set<std::string, std::greater<>> times;
+    for (std::sregex_iterator it(output.begin(), output.end(), fetch_time), end; it != end; ++it) {
+        times.insert((*it)[1]);
+    }
+    int rank = 0;
+    for (const std::string& time : times) {
+        const std::string mark = "<Abrufzeit " + std::to_string(rank++) + ">";
+        for (std::size_t at = 0; (at = output.find(time, at)) != std::string::npos; at += mark.size()) {
+            output.replace(at, time.size(), mark);
+        }
+    }
+    return std::regex_replace(output, std::regex(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d)"), "<Berichtszeit>");
+}
+
 }  // namespace
+
+// Pages read several at once give the same store, reports and counts as pages
+// read one after another, over the same responses: a page that fails, one
+// that redirects, one that times out, one too short to stand for its article,
+// one too large to be read ahead, a link repeated in its feed and a link that
+// two feeds share (read once).
+TEST_F(FetchRunTest, ReadingPagesAtOnceGivesWhatReadingThemOneAfterAnotherGives) {
+    const std::vector<std::pair<std::string, std::string>> ok_pages = {
+        {"/eins", "Fähre nach Tessholm fährt wieder"}, {"/zwei", "Sturm an der Nordsee"},
+        {"/drei", "Hafenfest auf Tessholm"},           {"/ziel", "Neuer Deich für Tessholm"},
+        {"/geteilt", "Tessholm und die Nordsee"},      {"/platzhalter", "Wattwanderung vor Tessholm"}};
+    for (const auto& [path, words] : ok_pages) server.route(path, HttpResponse::ok(page(words)));
+    server.route("/lang", HttpResponse::ok(page(std::string(3000, 'x') + " Tessholm")));
+    server.route("/kurz", HttpResponse::ok("<html><head><title>Einwilligung Tessholm</title></head><body>Ja</body>"));
+    server.route("/fehlt", HttpResponse::error(404));
+    server.route("/kaputt", HttpResponse::error(500));
+    server.route("/weiter", HttpResponse::redirect(302, "/ziel"));
+    HttpResponse silent = HttpResponse::ok(page("zu spät"));
+    silent.pauses = {{0, std::chrono::seconds(3)}};
+    server.route("/still", silent);
+    server.route("/a.xml", HttpResponse::ok(rss({{"Eins", server.url("/eins")},
+                                                 {"Kurz", server.url("/kurz")},
+                                                 {"Fehlt", server.url("/fehlt")},
+                                                 {"Weiter", server.url("/weiter")},
+                                                 {"Still", server.url("/still")},
+                                                 {"Zwei", server.url("/zwei")},
+                                                 {"Lang", server.url("/lang")},
+                                                 {"Eins noch mal", server.url("/eins")},
+                                                 {"Geteilt", server.url("/geteilt")}})));
+    server.route("/b.xml", HttpResponse::ok(rss({{"Geteilt in B", server.url("/geteilt#b")},
+                                                 {"Drei", server.url("/drei")},
+                                                 {"Kaputt", server.url("/kaputt")},
+                                                 {"Platzhalter", server.url("/platzhalter")},
+                                                 {"Bekannt", server.url("/bekannt")}})));
+    const std::vector<ArticleRecord> stored_before = {
+        stored(server.url("/platzhalter"), "Google News", "2020-01-01T00:00:00+00:00"),
+        stored(server.url("/bekannt"), "Schon gelesen", "2020-01-02T00:00:00+00:00")};
+    const std::vector<std::string> feeds = {server.url("/a.xml"), server.url("/b.xml")};
+
+    PageReading one_after_another;
+    one_after_another.transfers = {1, 1};
+    one_after_another.limits.wait_seconds = 1;
+    PageReading at_once;
+    at_once.limits.wait_seconds = 1;
+    at_once.max_body_bytes_ahead = 2000;  // only /lang is larger
+    TempFolder sequential_root, parallel_root;
+    struct Run {
+        FetchResult result;
+        std::string output;
+        std::map<std::string, std::size_t> requests;
+    };
+    const auto run_in = [&](const TempFolder& folder, const PageReading& pages) {
+        std::filesystem::remove_all(folder.path() / "data");
+        save_records(folder.path(), stored_before);
+        const std::size_t requests_before = server.request_count();
+        wait_for_the_next_second();
+        Run run{
+            process_feeds(folder.path(), feeds, KEYWORDS, sample_site_folder().parent_path().parent_path(), {}, pages),
+            run_output(folder.path()),
+            {}};
+        const std::vector<HttpRequest> requests = server.requests();
+        for (std::size_t i = requests_before; i < requests.size(); ++i) ++run.requests[requests[i].target];
+        return run;
+    };
+
+    // Records are ordered by their fetch time, to the second: should a run
+    // straddle a second where the other does not, both are run again.
+    Run sequential, parallel;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        sequential = run_in(sequential_root, one_after_another);
+        parallel = run_in(parallel_root, at_once);
+        if (parallel.output == sequential.output) break;
+    }
+
+    EXPECT_EQ(parallel.output, sequential.output);
+    EXPECT_EQ(parallel.requests["/lang"], 2u);  // cut off ahead, then read alone
+    parallel.requests["/lang"] = 1;
+    EXPECT_EQ(parallel.requests, sequential.requests);
+    EXPECT_EQ(sequential.requests["/eins"], 1u);
+    EXPECT_EQ(sequential.requests["/geteilt"], 1u);
+    EXPECT_EQ(sequential.requests.count("/bekannt"), 0u);
+    EXPECT_EQ(parallel.result.feed_item_count, 14);
+    EXPECT_EQ(parallel.result.processed_count, 11);
+    EXPECT_EQ(parallel.result.new_count, 10);
+    EXPECT_EQ(parallel.result.total_count, 12);
+    EXPECT_EQ(parallel.result.new_record_ids, sequential.result.new_record_ids);
+    EXPECT_EQ(parallel.result.feed_errors, sequential.result.feed_errors);
+
+    // The cases the comparison covers are really there.
+    const std::string& output = sequential.output;
+    for (const std::string& expected :
+         {std::string("HTTP-Status 404 (Not Found)"), std::string("HTTP-Status 500 (Internal Server Error)"),
+          std::string("Zeitüberschreitung beim Warten auf Daten"), "\"final_url\": \"" + server.url("/ziel") + "\""}) {
+        EXPECT_NE(output.find(expected), std::string::npos) << expected;
+    }
+}
 
 TEST_F(FetchRunTest, AnalysesEachNewLinkOnceAndSortsNewestFirst) {
     server.route("/a.html", HttpResponse::ok(page("Fähre nach Tessholm")));
@@ -332,3 +461,68 @@ TEST_F(FetchRunTest, AReportHeldOpenThroughoutFailsTheRunAndChangesNothing) {
     EXPECT_EQ(read_file(root / "report.txt"), text_before);
 }
 #endif
+
+// A run stopped while a page hangs ends at once and keeps what it analysed
+// before, as if the feed had held only those items: the store and both reports
+// hold them, and the items not reached are new in the next run. Pages read
+// one after another and several at once alike.
+TEST_F(FetchRunTest, AStoppedRunKeepsWhatItAnalysedAndLeavesTheRestNew) {
+    for (const std::size_t transfers : {std::size_t{1}, std::size_t{8}}) {
+        SCOPED_TRACE(transfers);
+        TempFolder folder;
+        StopSignal stop;
+        std::atomic<bool> first_run = true;
+        server.route("/eins", HttpResponse::ok(page("Fähre nach Tessholm fährt wieder")));
+        server.route("/zwei", HttpResponse::ok(page("Sturm an der Nordsee")));
+        server.route("/vier", HttpResponse::ok(page("Hafenfest auf Tessholm")));
+        server.route("/haengt", [&](const HttpRequest&) {
+            HttpResponse response = HttpResponse::ok(page("Neuer Deich für Tessholm"));
+            if (first_run) response.pauses = {{0, std::chrono::seconds(60)}};
+            return response;
+        });
+        server.route("/a.xml", HttpResponse::ok(rss({{"Eins", server.url("/eins")},
+                                                     {"Zwei", server.url("/zwei")},
+                                                     {"Hängt", server.url("/haengt")},
+                                                     {"Vier", server.url("/vier")}})));
+        server.route("/b.xml", HttpResponse::ok(rss({{"Fünf", server.url("/fuenf")}})));
+        const std::vector<std::string> feeds = {server.url("/a.xml"), server.url("/b.xml")};
+        PageReading pages;
+        pages.transfers.max_transfers = transfers;
+        std::vector<std::string> progress;
+        RunControl control;
+        control.stop = &stop;
+        control.on_progress = [&](const RunProgress& step) {
+            progress.push_back(progress_text(step));
+            if (step.article == 3) stop.request_stop();  // the user stops while that page hangs
+        };
+
+        const auto started = std::chrono::steady_clock::now();
+        const FetchResult stopped = process_feeds(folder.path(), feeds, KEYWORDS, {}, {}, pages, control);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));  // not the server's 60 s
+
+        EXPECT_TRUE(stopped.stopped);
+        EXPECT_EQ(stopped.new_count, 2);
+        EXPECT_EQ(stopped.processed_count, 2);
+        EXPECT_EQ(stopped.total_count, 2);
+        EXPECT_TRUE(stopped.feed_errors.empty());
+        EXPECT_EQ(progress,
+                  (std::vector<std::string>{"Feed 1 von 2", "Feed 1 von 2 · Artikel 1 von 4",
+                                            "Feed 1 von 2 · Artikel 2 von 4", "Feed 1 von 2 · Artikel 3 von 4"}));
+        std::vector<std::string> kept;
+        for (const ArticleRecord& record : load_records(folder.path())) kept.push_back(record.url);
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(kept, (std::vector<std::string>{server.url("/eins"), server.url("/zwei")}));
+        const std::string text_report = read_file(folder / "report.txt");
+        EXPECT_NE(text_report.find("Eins"), std::string::npos);
+        EXPECT_EQ(text_report.find("Vier"), std::string::npos);
+
+        first_run = false;
+        const FetchResult next = process_feeds(folder.path(), feeds, KEYWORDS, {}, {}, pages);
+        EXPECT_FALSE(next.stopped);
+        std::vector<std::string> left_new = {record_id(server.url("/haengt")), record_id(server.url("/vier")),
+                                             record_id(server.url("/fuenf"))};
+        std::sort(left_new.begin(), left_new.end());
+        EXPECT_EQ(next.new_record_ids, left_new);
+        EXPECT_EQ(next.total_count, 5);
+    }
+}

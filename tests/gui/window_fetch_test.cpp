@@ -247,8 +247,9 @@ TEST_F(WindowFetch, run_waits_for_a_run_of_another_process_and_says_so) {
     EXPECT_FALSE(fetch_button().isEnabled());
     other_run.reset();
     ASSERT_TRUE(wait_for_fetch_end());
-    // After "Konfiguration gespeichert.":
-    const QStringList during_run = statuses.mid(statuses.indexOf(FETCHING));
+    // After "Konfiguration gespeichert.", leaving out the run's progress ("Feed 1 von 1 …"):
+    QStringList during_run = statuses.mid(statuses.indexOf(FETCHING));
+    during_run.removeIf([](const QString& text) { return text.startsWith("Feed "); });
     ASSERT_EQ(during_run.size(), 4) << statuses.join(" | ").toStdString();
     EXPECT_EQ(during_run.mid(0, 3), (QStringList{FETCHING, waiting, FETCHING}));
     EXPECT_TRUE(during_run[3].startsWith("Fertig: ")) << during_run[3].toStdString();

@@ -52,6 +52,12 @@ bool has_header(const std::vector<HttpHeader>& headers, std::string_view name) {
                        [&](const HttpHeader& header) { return equals_ignoring_case(header.name, name); });
 }
 
+bool keeps_connection(const std::vector<HttpHeader>& headers) {
+    return std::any_of(headers.begin(), headers.end(), [](const HttpHeader& header) {
+        return equals_ignoring_case(header.name, "Connection") && equals_ignoring_case(header.value, "keep-alive");
+    });
+}
+
 // One chunk of chunked transfer coding; the chunk must not be empty.
 void append_chunk(std::string& encoded, std::string_view chunk) {
     static constexpr char HEX_DIGITS[] = "0123456789abcdef";
@@ -206,6 +212,45 @@ std::optional<HttpRequest> read_request(Connection& connection) {
     raw.resize(body_start + body_length);
     request.raw = std::move(raw);
     return request;
+}
+
+// Sends the response as scripted. Nothing when the connection broke or the
+// server stopped meanwhile; otherwise whether the connection stays open.
+std::optional<bool> send_response(Connection& connection, const HttpRequest& request, const HttpResponse& response,
+                                  const std::function<bool(std::chrono::milliseconds)>& pause) {
+    if (response.streamed_body) {
+        if (!connection.write(response.serialize_head())) return std::nullopt;
+        // A write fails when the client went away or stop() cut the connection.
+        for (std::string piece = response.streamed_body(); !piece.empty(); piece = response.streamed_body()) {
+            std::string chunk;
+            append_chunk(chunk, piece);
+            if (!connection.write(chunk)) return std::nullopt;
+        }
+        if (!connection.write("0\r\n\r\n")) return std::nullopt;
+        return false;
+    }
+    std::string bytes = response.serialize();
+    if (const std::size_t head_end = bytes.find("\r\n\r\n");
+        request.method == "HEAD" && head_end != std::string::npos) {
+        bytes.resize(head_end + 4);
+    }
+    const std::size_t limit = std::min(response.close_after_bytes.value_or(bytes.size()), bytes.size());
+    std::size_t sent = 0;
+    for (const ResponsePause& scripted : response.pauses) {
+        const std::size_t until = std::min(scripted.after_bytes, limit);
+        if (until > sent && !connection.write(std::string_view(bytes).substr(sent, until - sent))) {
+            return std::nullopt;
+        }
+        sent = std::max(sent, until);
+        if (!pause(scripted.duration)) {
+            return std::nullopt;
+        }
+    }
+    if (limit > sent && !connection.write(std::string_view(bytes).substr(sent, limit - sent))) {
+        return std::nullopt;
+    }
+    return limit == bytes.size() && keeps_connection(response.headers) &&
+           !equals_ignoring_case(request.header("Connection").value_or(""), "close");
 }
 
 #if TESSHOLM_LOOPBACK_TLS
@@ -372,8 +417,10 @@ public:
 };
 #endif
 
-LoopbackHttpServer::LoopbackHttpServer(Transport transport)
-    : transport_(transport), fallback_([](const HttpRequest&) { return HttpResponse::error(404); }) {
+LoopbackHttpServer::LoopbackHttpServer(Transport transport, std::uint8_t loopback_host)
+    : transport_(transport),
+      loopback_host_(loopback_host),
+      fallback_([](const HttpRequest&) { return HttpResponse::error(404); }) {
     if (transport_ == Transport::https) {
 #if TESSHOLM_LOOPBACK_TLS
         ignore_broken_pipes_once();
@@ -382,7 +429,7 @@ LoopbackHttpServer::LoopbackHttpServer(Transport transport)
     }
     listener_ = open_tcp_socket();
     try {
-        port_ = bind_loopback(listener_);
+        port_ = bind_loopback(listener_, 0, loopback_host_);
         listen_for_connections(listener_);
     } catch (...) {
         close_socket(listener_);
@@ -408,8 +455,8 @@ void LoopbackHttpServer::set_fallback(Handler handler) {
 }
 
 std::string LoopbackHttpServer::url(std::string_view path) const {
-    std::string result =
-        (transport_ == Transport::https ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_);
+    std::string result = std::string(transport_ == Transport::https ? "https" : "http") + "://127.0.0." +
+                         std::to_string(loopback_host_) + ":" + std::to_string(port_);
     if (path.empty() || path.front() != '/') {
         result += '/';
     }
@@ -439,6 +486,16 @@ std::size_t LoopbackHttpServer::request_count() const {
     return log_.size();
 }
 
+std::size_t LoopbackHttpServer::connection_count() const {
+    std::lock_guard lock(mutex_);
+    return connections_accepted_;
+}
+
+std::size_t LoopbackHttpServer::open_connection_count() const {
+    std::lock_guard lock(mutex_);
+    return open_connections_.size();
+}
+
 void LoopbackHttpServer::stop() {
     {
         std::lock_guard lock(mutex_);
@@ -449,7 +506,7 @@ void LoopbackHttpServer::stop() {
     }
     // A connection of our own wakes the acceptor, which then sees that we stop.
     const NativeSocket wake = open_tcp_socket();
-    connect_loopback(wake, port_);
+    connect_loopback(wake, port_, loopback_host_);
     acceptor_.join();
     close_socket(wake);
 
@@ -489,6 +546,7 @@ void LoopbackHttpServer::accept_loop() {
 
         std::lock_guard lock(mutex_);
         reap_finished_workers();
+        ++connections_accepted_;
         open_connections_.insert(client);
         auto done = std::make_shared<bool>(false);
         workers_.push_back({std::thread([this, client, done] {
@@ -529,55 +587,36 @@ void LoopbackHttpServer::serve(NativeSocket client) {
     if (!connection.handshake()) {
         return;
     }
-    const std::optional<HttpRequest> request = read_request(connection);
-    if (!request) {
-        return;
-    }
-    {
-        std::lock_guard lock(mutex_);
-        log_.push_back(*request);
-    }
-    HttpResponse response;
-    try {
-        response = handler_for(request->path())(*request);
-    } catch (const std::exception& error) {
-        response = HttpResponse::error(500);
-        response.body = error.what();
-    }
-
-    if (response.streamed_body) {
-        if (!connection.write(response.serialize_head())) return;
-        // A write fails when the client went away or stop() cut the connection.
-        for (std::string piece = response.streamed_body(); !piece.empty(); piece = response.streamed_body()) {
-            std::string chunk;
-            append_chunk(chunk, piece);
-            if (!connection.write(chunk)) return;
+    const auto wait = [this](std::chrono::milliseconds duration) { return pause(duration); };
+    std::optional<HttpRequest> request = read_request(connection);
+    for (;;) {
+        if (!request) {
+            return;  // nothing (more) asked, or the client has closed its kept connection
         }
-        if (connection.write("0\r\n\r\n")) connection.finish();
-        return;
-    }
-
-    std::string bytes = response.serialize();
-    if (const std::size_t head_end = bytes.find("\r\n\r\n");
-        request->method == "HEAD" && head_end != std::string::npos) {
-        bytes.resize(head_end + 4);
-    }
-    const std::size_t limit = std::min(response.close_after_bytes.value_or(bytes.size()), bytes.size());
-    std::size_t sent = 0;
-    for (const ResponsePause& scripted : response.pauses) {
-        const std::size_t until = std::min(scripted.after_bytes, limit);
-        if (until > sent && !connection.write(std::string_view(bytes).substr(sent, until - sent))) {
-            return;
+        const std::optional<bool> keep_open = send_response(connection, *request, answer(*request), wait);
+        if (!keep_open) {
+            return;  // cut off
         }
-        sent = std::max(sent, until);
-        if (!pause(scripted.duration)) {
-            return;
+        if (!*keep_open) {
+            break;
         }
-    }
-    if (limit > sent && !connection.write(std::string_view(bytes).substr(sent, limit - sent))) {
-        return;
+        request = read_request(connection);
     }
     connection.finish();
+}
+
+HttpResponse LoopbackHttpServer::answer(const HttpRequest& request) {
+    {
+        std::lock_guard lock(mutex_);
+        log_.push_back(request);
+    }
+    try {
+        return handler_for(request.path())(request);
+    } catch (const std::exception& error) {
+        HttpResponse response = HttpResponse::error(500);
+        response.body = error.what();
+        return response;
+    }
 }
 
 }  // namespace tessholm::test

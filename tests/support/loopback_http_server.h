@@ -1,5 +1,5 @@
-// A small HTTP/1.1 server for tests, on raw sockets bound to 127.0.0.1 at an
-// ephemeral port. It answers with scripted responses, logs every request it
+// A small HTTP/1.1 server for tests, on raw sockets bound to 127.0.0.1 (or
+// another address of 127/8) at an ephemeral port. It answers with scripted responses, logs every request it
 // receives, and can misbehave on purpose (pauses, early close, odd status lines).
 //
 //   LoopbackHttpServer server;  // listening from here on
@@ -15,7 +15,9 @@
 //
 // Every connection is served on a thread of its own and gets exactly one
 // response (without its body for HEAD); then the server closes it ("Connection: close" is added unless the
-// response names its own Connection header). Routes match the request path (the
+// response names its own Connection header). A response that names
+// "Connection: keep-alive" keeps the connection open for the client's next
+// request, unless that request asked to close it. Routes match the request path (the
 // target without its query) exactly; everything else goes to the fallback
 // handler, by default "404 Not Found". Handlers run on the connection threads,
 // possibly at the same time, and may be replaced while the server runs.
@@ -120,7 +122,8 @@ class LoopbackHttpServer {
 public:
     using Handler = std::function<HttpResponse(const HttpRequest&)>;
 
-    explicit LoopbackHttpServer(Transport transport = Transport::http);
+    // Listens on 127.0.0.loopback_host.
+    explicit LoopbackHttpServer(Transport transport = Transport::http, std::uint8_t loopback_host = 1);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
@@ -130,7 +133,8 @@ public:
     void set_fallback(Handler handler);
 
     std::uint16_t port() const { return port_; }
-    // "http://127.0.0.1:PORT" (or https) followed by the path; a missing leading "/" is added.
+    // "http://127.0.0.1:PORT" (or https, or the other loopback host) followed by the path; a missing leading "/" is
+    // added.
     std::string url(std::string_view path = "/") const;
 
     // Every request received so far, in order of arrival.
@@ -138,6 +142,9 @@ public:
     std::vector<HttpRequest> requests_to(std::string_view path) const;
     std::size_t request_count(std::string_view path) const;
     std::size_t request_count() const;
+    // Connections accepted so far, and those of them still open.
+    std::size_t connection_count() const;
+    std::size_t open_connection_count() const;
 
     void stop();
 
@@ -150,12 +157,15 @@ private:
 
     void accept_loop();
     void serve(NativeSocket client);
+    // Logs the request and asks its handler.
+    HttpResponse answer(const HttpRequest& request);
     Handler handler_for(const std::string& path) const;
     // Waits, unless the server stops first; false when it stopped.
     bool pause(std::chrono::milliseconds duration);
     void reap_finished_workers();
 
     Transport transport_;
+    std::uint8_t loopback_host_;
     std::unique_ptr<TlsContext> tls_;
     NativeSocket listener_{};
     std::uint16_t port_ = 0;
@@ -167,6 +177,7 @@ private:
     std::map<std::string, Handler, std::less<>> routes_;
     Handler fallback_;
     std::vector<HttpRequest> log_;
+    std::size_t connections_accepted_ = 0;
     std::set<NativeSocket> open_connections_;
     std::list<Worker> workers_;
 };

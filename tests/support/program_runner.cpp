@@ -86,7 +86,7 @@ std::thread drain(HANDLE reading, std::string& sink, const OutputWatcher& watch 
 }  // namespace
 
 ProgramOutput run_program(const fs::path& executable, const std::vector<std::string>& arguments, int timeout_seconds,
-                          const OutputWatcher& watch_output) {
+                          const OutputWatcher& watch_output, const StartWatcher& on_started) {
     HANDLE out_read = nullptr, out_write = nullptr, err_read = nullptr, err_write = nullptr;
     make_pipe(out_read, out_write);
     make_pipe(err_read, err_write);
@@ -117,6 +117,7 @@ ProgramOutput run_program(const fs::path& executable, const std::vector<std::str
         err_reader.join();
         throw std::runtime_error("cannot start " + executable.string());
     }
+    if (on_started) on_started(static_cast<long>(process.dwProcessId));
     if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(timeout_seconds) * 1000) != WAIT_OBJECT_0) {
         TerminateProcess(process.hProcess, 1);  // ran over its time
         WaitForSingleObject(process.hProcess, INFINITE);
@@ -133,7 +134,7 @@ ProgramOutput run_program(const fs::path& executable, const std::vector<std::str
 }
 #else
 ProgramOutput run_program(const fs::path& executable, const std::vector<std::string>& arguments, int timeout_seconds,
-                          const OutputWatcher& watch_output) {
+                          const OutputWatcher& watch_output, const StartWatcher& on_started) {
     int out_pipe[2], err_pipe[2];
     if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
@@ -156,6 +157,7 @@ ProgramOutput run_program(const fs::path& executable, const std::vector<std::str
         close(err_pipe[0]);
         throw std::runtime_error("cannot start " + executable.string());
     }
+    if (on_started) on_started(static_cast<long>(pid));
 
     ProgramOutput output;
     pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};

@@ -26,8 +26,12 @@ using OutputWatcher = std::function<void(const std::string& standard_output)>;
 // Copies the built executable and its assets/ into the folder, making it a program folder.
 std::filesystem::path install_program(const std::filesystem::path& folder);
 
+// Told the process id once the program has started.
+using StartWatcher = std::function<void(long process_id)>;
+
 // Runs the executable with the arguments and waits for it (at most timeout_seconds).
 ProgramOutput run_program(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
-                          int timeout_seconds = 60, const OutputWatcher& watch_output = {});
+                          int timeout_seconds = 60, const OutputWatcher& watch_output = {},
+                          const StartWatcher& on_started = {});
 
 }  // namespace tessholm::test

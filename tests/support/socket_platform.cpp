@@ -65,10 +65,11 @@ void keep_from_children(NativeSocket) {}  // made with SOCK_CLOEXEC
 int poll_sockets(PollEntry* entries, nfds_t count, int milliseconds) { return ::poll(entries, count, milliseconds); }
 #endif
 
-sockaddr_in loopback_address(std::uint16_t port) {
+// 127.0.0.host: every address of 127/8 is loopback.
+sockaddr_in loopback_address(std::uint16_t port, std::uint8_t host) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_addr.s_addr = htonl((INADDR_LOOPBACK & 0xFFFFFF00u) | host);
     address.sin_port = htons(port);
     return address;
 }
@@ -89,8 +90,8 @@ NativeSocket open_tcp_socket() {
     return socket;
 }
 
-std::uint16_t bind_loopback(NativeSocket socket, std::uint16_t port) {
-    sockaddr_in address = loopback_address(port);
+std::uint16_t bind_loopback(NativeSocket socket, std::uint16_t port, std::uint8_t host) {
+    sockaddr_in address = loopback_address(port, host);
     AddressLength length = sizeof address;
     if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
@@ -118,8 +119,8 @@ bool accept_connection(NativeSocket listener, NativeSocket& client) {
     return true;
 }
 
-bool connect_loopback(NativeSocket socket, std::uint16_t port) {
-    const sockaddr_in address = loopback_address(port);
+bool connect_loopback(NativeSocket socket, std::uint16_t port, std::uint8_t host) {
+    const sockaddr_in address = loopback_address(port, host);
     return ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 

@@ -16,13 +16,13 @@ using NativeSocket = int;
 
 // A TCP socket that child processes do not inherit; throws std::runtime_error when none can be made.
 NativeSocket open_tcp_socket();
-// Binds to 127.0.0.1 at the port (0: an ephemeral one) and returns the port bound; throws on failure.
-std::uint16_t bind_loopback(NativeSocket socket, std::uint16_t port = 0);
+// Binds to 127.0.0.host at the port (0: an ephemeral one) and returns the port bound; throws on failure.
+std::uint16_t bind_loopback(NativeSocket socket, std::uint16_t port = 0, std::uint8_t host = 1);
 void listen_for_connections(NativeSocket socket);
 // The next connection (not inherited by child processes), or nothing when accepting failed.
 bool accept_connection(NativeSocket listener, NativeSocket& client);
-// Connects to 127.0.0.1 at the port; false when nobody listens there.
-bool connect_loopback(NativeSocket socket, std::uint16_t port);
+// Connects to 127.0.0.host at the port; false when nobody listens there.
+bool connect_loopback(NativeSocket socket, std::uint16_t port, std::uint8_t host = 1);
 void set_send_and_receive_timeout(NativeSocket socket, int seconds);
 // Bytes received, 0 at the end of the stream or on an error.
 std::size_t receive_bytes(NativeSocket socket, char* buffer, std::size_t size);

@@ -23,11 +23,12 @@ struct PageOutcome {
     bool content_available = false;
 };
 
-PageOutcome read_page(const FeedItem& item, const std::string& feed_preview) {
+PageOutcome read_page(const FeedItem& item, const std::string& feed_preview,
+                      const std::function<ArticlePage()>& read_article) {
     PageOutcome outcome{feed_preview, item.title, item.url, {}, false};
     ArticlePage page;
     try {
-        page = fetch_article(item.url);
+        page = read_article();
     } catch (const std::exception& failure) {
         outcome.error = std::string(PAGE_ERROR_PREFIX) + failure.what();
         return outcome;
@@ -48,8 +49,13 @@ PageOutcome read_page(const FeedItem& item, const std::string& feed_preview) {
 }  // namespace
 
 ArticleRecord analyze_item(const FeedItem& item, const std::vector<std::string>& keywords) {
+    return analyze_item(item, keywords, [&item] { return fetch_article(item.url); });
+}
+
+ArticleRecord analyze_item(const FeedItem& item, const std::vector<std::string>& keywords,
+                           const std::function<ArticlePage()>& read_article) {
     const std::string feed_preview = strip_markup(item.summary);
-    PageOutcome page = read_page(item, feed_preview);
+    PageOutcome page = read_page(item, feed_preview, read_article);
 
     const std::string relevance_title = item.title + " " + page.article_title;
     const std::string combined_text = relevance_title + " " + page.article_text;

@@ -30,12 +30,17 @@ bool is_useful_article_text(std::string_view text) {
     return code_point_count(clean_text(text)) >= USEFUL_TEXT_MIN_CHARACTERS;
 }
 
-ArticlePage fetch_article(std::string_view url) {
+FetchLimits article_page_limits() {
     FetchLimits limits;
     limits.max_body_bytes = MAX_PAGE_BODY_BYTES;
-    FetchedBody fetched = fetch_bytes(url, limits);
+    return limits;
+}
+
+ArticlePage read_article_page(FetchedBody fetched) {
     ArticleText article = extract_article_text(fetched.body);
     return {std::move(article.text), std::move(article.title), std::move(fetched.final_url)};
 }
+
+ArticlePage fetch_article(std::string_view url) { return read_article_page(fetch_bytes(url, article_page_limits())); }
 
 }  // namespace tessholm

@@ -89,9 +89,10 @@ std::vector<FeedItem> parse_feed(std::string_view document, std::string_view fee
     return items_of(read_feed_document(document), feed_url);
 }
 
-std::vector<FeedItem> fetch_feed(std::string_view feed_url) {
+std::vector<FeedItem> fetch_feed(std::string_view feed_url, const StopSignal* stop) {
     FetchLimits limits;
     limits.max_body_bytes = MAX_FEED_BODY_BYTES;
+    limits.stop = stop;
     FeedDocument feed;
     {
         // The body is let go before the items are made from what was kept of it.

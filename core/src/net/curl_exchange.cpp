@@ -37,6 +37,7 @@ struct Exchange {
     // Set once a connection stands and the request is about to be sent; from
     // then on the server must send something within the limit.
     std::optional<Clock::time_point> last_activity;
+    const StopSignal* stop = nullptr;
     char error_buffer[CURL_ERROR_SIZE] = {};
 };
 
@@ -55,15 +56,24 @@ CURLM* multi_handle_of_this_thread() {
     return multi.handle;
 }
 
+// The multi handle that outlives the exchange, if any.
+CURLM* lasting_multi_handle(const CurlRequest& request) {
+    if (request.connections != nullptr && request.connections->multi_handle() != nullptr) {
+        return request.connections->multi_handle();
+    }
+    return request.keep_certificate_roots ? multi_handle_of_this_thread() : nullptr;
+}
+
 // Owns the handles of one exchange and releases them in the order libcurl needs.
 struct CurlTransfer {
     bool owns_multi;
     CURL* easy = curl_easy_init();
-    CURLM* multi = owns_multi ? curl_multi_init() : multi_handle_of_this_thread();
+    CURLM* multi;
     curl_slist* request_headers = nullptr;
     bool attached = false;
 
-    explicit CurlTransfer(bool keep_thread_multi) : owns_multi(!keep_thread_multi) {}
+    explicit CurlTransfer(CURLM* lasting_multi)
+        : owns_multi(lasting_multi == nullptr), multi(owns_multi ? curl_multi_init() : lasting_multi) {}
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
     ~CurlTransfer() {
@@ -198,6 +208,14 @@ std::size_t on_body_data(char* data, std::size_t size, std::size_t count, void* 
     return decoded == DecodeStatus::ok ? bytes : 0;
 }
 
+bool stop_requested(const Exchange& exchange) { return exchange.stop != nullptr && exchange.stop->stop_requested(); }
+
+// libcurl asks this often while a transfer runs, also while it connects or
+// waits; non-zero aborts the transfer.
+int on_transfer_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return stop_requested(*static_cast<const Exchange*>(user)) ? 1 : 0;
+}
+
 template <typename Value>
 void set_option(CURL* easy, CURLoption option, Value value) {
     if (curl_easy_setopt(easy, option, value) != CURLE_OK) {
@@ -228,10 +246,12 @@ void set_redirects(CURL* easy, long max_redirects) {
 }
 
 void set_connection(CURL* easy, const CurlRequest& request) {
-    set_option(easy, CURLOPT_FORBID_REUSE, 1L);
-    if (request.keep_certificate_roots) {
-        set_option(easy, CURLOPT_FRESH_CONNECT, 1L);
-        set_option(easy, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
+    if (request.connections == nullptr) {
+        set_option(easy, CURLOPT_FORBID_REUSE, 1L);
+        if (request.keep_certificate_roots) {
+            set_option(easy, CURLOPT_FRESH_CONNECT, 1L);
+            set_option(easy, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
+        }
     }
     // The program's only configuration is its own file: no proxy from the environment.
     set_option(easy, CURLOPT_PROXY, "");
@@ -239,7 +259,8 @@ void set_connection(CURL* easy, const CurlRequest& request) {
     set_option(easy, CURLOPT_CONNECTTIMEOUT_MS, request.connect_timeout_ms);
     set_option(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     set_option(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (request.keep_certificate_roots && curl_version_info(CURLVERSION_NOW)->cainfo != nullptr) {
+    if ((request.keep_certificate_roots || request.connections != nullptr) &&
+        curl_version_info(CURLVERSION_NOW)->cainfo != nullptr) {
         // The system's bundle file alone: with a certificate folder beside it
         // libcurl would not keep the parsed roots between requests.
         set_option(easy, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
@@ -270,6 +291,11 @@ void configure(CurlTransfer& transfer, const CurlRequest& request, Exchange& exc
     set_option(easy, CURLOPT_HEADERDATA, &exchange);
     set_option(easy, CURLOPT_WRITEFUNCTION, &on_body_data);
     set_option(easy, CURLOPT_WRITEDATA, &exchange);
+    if (request.stop != nullptr) {
+        set_option(easy, CURLOPT_XFERINFOFUNCTION, &on_transfer_progress);
+        set_option(easy, CURLOPT_XFERINFODATA, &exchange);
+        set_option(easy, CURLOPT_NOPROGRESS, 0L);
+    }
 }
 
 CurlFailure failure_of(CURLcode result) {
@@ -291,6 +317,7 @@ CurlFailure failure_of(CURLcode result) {
         case CURLE_UNSUPPORTED_PROTOCOL: return CurlFailure::unsupported_protocol;
         case CURLE_WEIRD_SERVER_REPLY: return CurlFailure::weird_reply;
         case CURLE_TOO_MANY_REDIRECTS: return CurlFailure::too_many_redirects;
+        case CURLE_ABORTED_BY_CALLBACK: return CurlFailure::stopped;
         default: return CurlFailure::other;
     }
 }
@@ -304,6 +331,10 @@ void run_to_completion(CurlTransfer& transfer, const CurlRequest& request, Excha
         }
         if (running == 0) {
             return;
+        }
+        // libcurl's progress callback may not come while nothing moves.
+        if (stop_requested(exchange)) {
+            throw CurlExchangeError(CurlFailure::stopped, "");
         }
         const Clock::time_point now = Clock::now();
         if (request.deadline && now >= *request.deadline) {
@@ -349,9 +380,16 @@ void check_result(const CurlTransfer& transfer, const Exchange& exchange) {
 
 }  // namespace
 
+ConnectionCache::ConnectionCache() {
+    ensure_curl_initialised();
+    multi_ = curl_multi_init();
+}
+
+ConnectionCache::~ConnectionCache() { curl_multi_cleanup(static_cast<CURLM*>(multi_)); }
+
 CurlResponse perform_curl_exchange(const CurlRequest& request) {
     ensure_curl_initialised();
-    CurlTransfer transfer(request.keep_certificate_roots);
+    CurlTransfer transfer(lasting_multi_handle(request));
     if (transfer.easy == nullptr || transfer.multi == nullptr) {
         throw CurlExchangeError(CurlFailure::setup, NOT_PREPARED);
     }
@@ -359,6 +397,7 @@ CurlResponse perform_curl_exchange(const CurlRequest& request) {
     exchange.easy = transfer.easy;
     exchange.max_body_bytes = request.max_body_bytes;
     exchange.decode_content = request.decode_content;
+    exchange.stop = request.stop;
     configure(transfer, request, exchange);
     if (curl_multi_add_handle(transfer.multi, transfer.easy) != CURLM_OK) {
         throw CurlExchangeError(CurlFailure::setup, NOT_PREPARED);

@@ -1,7 +1,8 @@
 // The web fetcher. Each request is one exchange over libcurl without its own
 // redirect following: redirects are followed by our own loop, so that the
 // rules for targets, loop protection and the final address are ours. No
-// connection, DNS or cookie state survives a call.
+// connection, DNS or cookie state survives a call, unless the caller keeps the
+// connections in a connection cache.
 #include "tessholm/net/web_fetcher.h"
 
 #include "tessholm/net/curl_exchange.h"
@@ -103,6 +104,7 @@ std::string message_for(const CurlExchangeError& error, const std::string& url, 
         case CurlFailure::unknown_content_coding: return "Unbekannte Inhaltskodierung: " + detail;
         case CurlFailure::broken_content_coding:
             return "Komprimierte Antwort beschädigt oder unvollständig (" + detail + ")";
+        case CurlFailure::stopped: return "Abruf abgebrochen";
         case CurlFailure::too_many_redirects:  // libcurl follows none here
         case CurlFailure::other: break;
     }
@@ -111,11 +113,15 @@ std::string message_for(const CurlExchangeError& error, const std::string& url, 
 
 // One GET exchange without following redirects.
 CurlResponse exchange_once(const std::string& url, const FetchLimits& limits,
-                           std::chrono::steady_clock::time_point deadline) {
+                           std::chrono::steady_clock::time_point deadline, ConnectionCache* connections) {
     CurlRequest request;
     request.url = url;
     request.headers = {std::string("User-Agent: ") + FETCH_USER_AGENT, std::string("Accept: ") + FETCH_ACCEPT,
-                       "Accept-Encoding: identity", "Connection: close"};
+                       "Accept-Encoding: identity"};
+    if (connections == nullptr) {
+        request.headers.push_back("Connection: close");
+    }
+    request.connections = connections;
     request.connect_timeout_ms = static_cast<long>(limits.wait_seconds) * 1000L;
     request.wait_limit = std::chrono::seconds(limits.wait_seconds);
     // Asked for no coding, a server may still compress: gzip and deflate are
@@ -126,9 +132,16 @@ CurlResponse exchange_once(const std::string& url, const FetchLimits& limits,
     request.socket_events_are_data = true;
     request.address_as_given = true;
     request.keep_certificate_roots = true;
+    request.stop = limits.stop;
     try {
         return perform_curl_exchange(request);
     } catch (const CurlExchangeError& error) {
+        if (error.failure() == CurlFailure::body_too_large) {
+            throw ResponseTooLarge(message_for(error, url, limits));
+        }
+        if (error.failure() == CurlFailure::stopped) {
+            throw FetchStopped(message_for(error, url, limits));
+        }
         throw FetchError(message_for(error, url, limits));
     }
 }
@@ -168,13 +181,16 @@ FetchedBody fetch_bytes(std::string_view url, int timeout_seconds) {
     return fetch_bytes(url, limits);
 }
 
-FetchedBody fetch_bytes(std::string_view url, const FetchLimits& limits) {
+FetchedBody fetch_bytes(std::string_view url, const FetchLimits& limits, ConnectionCache* connections) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.total_seconds);
     std::string current(url);
     check_address(current);
     std::map<std::string, int> visits_of_target;
     for (;;) {
-        CurlResponse response = exchange_once(current, limits, deadline);
+        if (limits.stop != nullptr && limits.stop->stop_requested()) {
+            throw FetchStopped("Abruf abgebrochen");
+        }
+        CurlResponse response = exchange_once(current, limits, deadline, connections);
         if (is_success(response.status)) {
             return {std::move(response.body), std::move(current)};
         }

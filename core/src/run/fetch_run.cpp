@@ -1,6 +1,6 @@
 #include "tessholm/run/fetch_run.h"
 
-#include "tessholm/analysis/item_analysis.h"
+#include "ordered_analysis.h"
 #include "tessholm/intake/feed_parser.h"
 #include "tessholm/json/files.h"
 #include "tessholm/net/web_address.h"
@@ -33,9 +33,18 @@ void remove_leftovers_of_killed_runs(const fs::path& root) {
 
 }  // namespace
 
+std::string progress_text(const RunProgress& progress) {
+    std::string text = "Feed " + std::to_string(progress.feed) + " von " + std::to_string(progress.feeds);
+    if (progress.articles > 0) {
+        text += " · Artikel " + std::to_string(progress.article) + " von " + std::to_string(progress.articles);
+    }
+    return text;
+}
+
 FetchRunOutcome process_feeds_with_topics(const fs::path& root, const std::vector<std::string>& feed_urls,
                                           const std::vector<std::string>& keywords, const fs::path& resource_root,
-                                          const FolderLockWait& lock_wait) {
+                                          const FolderLockWait& lock_wait, const PageReading& pages,
+                                          const RunControl& control) {
     FolderLock lock(folder_lock_path(root), lock_wait);
     remove_leftovers_of_killed_runs(root);
     std::vector<ArticleRecord> records = load_records(root);
@@ -49,25 +58,52 @@ FetchRunOutcome process_feeds_with_topics(const fs::path& root, const std::vecto
 
     FetchRunOutcome outcome;
     FetchResult& result = outcome.result;
-    std::vector<ArticleRecord> new_records;
+    const auto stopped = [&control] { return control.stop != nullptr && control.stop->stop_requested(); };
+    const auto tell = [&control](const RunProgress& progress) {
+        if (control.on_progress) control.on_progress(progress);
+    };
+    std::vector<std::string> feeds;
     for (const auto& entry : feed_urls) {
         std::string feed_url = normalize_url(entry);
-        if (feed_url.empty()) continue;
+        if (!feed_url.empty()) feeds.push_back(std::move(feed_url));
+    }
+    OrderedAnalysis analysis(keywords, pages, control.stop);
+    std::vector<ArticleRecord> new_records;  // in feed order, then item order
+    for (std::size_t f = 0; f < feeds.size() && !stopped(); ++f) {
+        const std::string& feed_url = feeds[f];
+        RunProgress progress{static_cast<int>(f + 1), static_cast<int>(feeds.size()), 0, 0};
+        tell(progress);
         std::vector<FeedItem> items;
         try {
-            items = fetch_feed(feed_url);
+            items = fetch_feed(feed_url, control.stop);
         } catch (const std::exception& failure) {
+            if (stopped()) break;
             result.feed_errors.push_back(feed_url + ": " + failure.what());
             continue;
         }
         result.feed_item_count += static_cast<std::int64_t>(items.size());
-        for (const auto& item : items) {
+        std::vector<FeedItem> items_to_analyse;
+        for (auto& item : items) {
             std::string id = record_id(item.url);
             if (handled_ids.contains(id) || known_ids.contains(id)) continue;
             handled_ids.insert(id);
-            new_records.push_back(analyze_item(item, keywords));
+            items_to_analyse.push_back(std::move(item));
             if (!existing_ids.contains(id)) newly_seen_ids.insert(id);
         }
+        progress.articles = static_cast<int>(items_to_analyse.size());
+        std::vector<ArticleRecord> analysed = analysis.analyze(items_to_analyse, [&](std::size_t item) {
+            progress.article = static_cast<int>(item + 1);
+            tell(progress);
+        });
+        new_records.insert(new_records.end(), std::make_move_iterator(analysed.begin()),
+                           std::make_move_iterator(analysed.end()));
+    }
+    if (stopped()) {
+        // Only what was analysed counts; the items not reached stay as they are stored.
+        result.stopped = true;
+        handled_ids.clear();
+        for (const ArticleRecord& record : new_records) handled_ids.insert(record.record_id);
+        std::erase_if(newly_seen_ids, [&](const std::string& id) { return !handled_ids.contains(id); });
     }
 
     // Re-processed records replace their stored forms; new ones follow in analysis order.
@@ -111,8 +147,8 @@ FetchRunOutcome process_feeds_with_topics(const fs::path& root, const std::vecto
 
 FetchResult process_feeds(const fs::path& root, const std::vector<std::string>& feed_urls,
                           const std::vector<std::string>& keywords, const fs::path& resource_root,
-                          const FolderLockWait& lock_wait) {
-    return process_feeds_with_topics(root, feed_urls, keywords, resource_root, lock_wait).result;
+                          const FolderLockWait& lock_wait, const PageReading& pages, const RunControl& control) {
+    return process_feeds_with_topics(root, feed_urls, keywords, resource_root, lock_wait, pages, control).result;
 }
 
 }  // namespace tessholm

@@ -1,8 +1,10 @@
 // Item analysis: one analysed article record from a feed item and its page.
 #pragma once
 
+#include "tessholm/intake/article_page.h"
 #include "tessholm/records.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,5 +18,11 @@ inline constexpr std::string_view PAGE_ERROR_PREFIX = "Artikel konnte nicht voll
 // that cannot be read or holds too little text leaves a record built from the
 // feed's own data, its summary marked as an RSS preview.
 ArticleRecord analyze_item(const FeedItem& item, const std::vector<std::string>& keywords);
+
+// The same with the page as read_article gives it, for callers that read pages
+// otherwise (ahead, several at once). Whatever read_article throws counts as the
+// page not being read; its message goes into the record's error.
+ArticleRecord analyze_item(const FeedItem& item, const std::vector<std::string>& keywords,
+                           const std::function<ArticlePage()>& read_article);
 
 }  // namespace tessholm

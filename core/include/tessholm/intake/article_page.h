@@ -5,6 +5,8 @@
 // U+FFFD and malformed markup is read leniently. No shared state.
 #pragma once
 
+#include "tessholm/net/web_fetcher.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -35,8 +37,15 @@ struct ArticlePage {
     std::string final_url;  // after redirects
 };
 
-// Fetches the page (fetch_bytes, default time limit) and extracts it as UTF-8,
-// whatever its Content-Type or markup declares. Throws FetchError.
+// The limits of one page request: the fetcher's default time limits, bodies
+// up to MAX_PAGE_BODY_BYTES.
+FetchLimits article_page_limits();
+
+// Extracts a fetched page as UTF-8, whatever its Content-Type or markup declares.
+ArticlePage read_article_page(FetchedBody fetched);
+
+// Fetches the page (fetch_bytes with article_page_limits) and reads it with
+// read_article_page. Throws FetchError.
 ArticlePage fetch_article(std::string_view url);
 
 }  // namespace tessholm

@@ -6,6 +6,7 @@
 // outside and refuses entity expansions out of proportion to the document.
 #pragma once
 
+#include "tessholm/net/stop_signal.h"
 #include "tessholm/records.h"
 
 #include <stdexcept>
@@ -29,7 +30,8 @@ public:
 std::vector<FeedItem> parse_feed(std::string_view document, std::string_view feed_url);
 
 // Fetches the address (fetch_bytes, default time limit) and parses the body
-// with the address as feed_url. Throws FetchError or FeedError.
-std::vector<FeedItem> fetch_feed(std::string_view feed_url);
+// with the address as feed_url. Throws FetchError or FeedError; FetchStopped
+// once stop is set.
+std::vector<FeedItem> fetch_feed(std::string_view feed_url, const StopSignal* stop = nullptr);
 
 }  // namespace tessholm

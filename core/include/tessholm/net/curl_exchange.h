@@ -1,10 +1,12 @@
 // One HTTP GET exchange over libcurl, the only place that drives libcurl. The
 // web fetcher and the online update check both use it, each with its own
 // headers, time limits and rules; each turns a failure into its own German text.
-// Every exchange runs on a fresh easy handle and closes its connections, and
-// our own poll loop enforces the limit for each wait for data, which libcurl
-// has no option for.
+// Every exchange runs on a fresh easy handle and closes its connections (unless
+// given a connection cache to keep them in), and our own poll loop enforces the
+// limit for each wait for data, which libcurl has no option for.
 #pragma once
+
+#include "tessholm/net/stop_signal.h"
 
 #include <chrono>
 #include <cstddef>
@@ -15,6 +17,22 @@
 #include <vector>
 
 namespace tessholm {
+
+// Connections kept open from one exchange to the next, as a transfer pool's
+// worker keeps them. One thread at a time may use a cache; it closes its
+// connections when it is destroyed.
+class ConnectionCache {
+public:
+    ConnectionCache();
+    ~ConnectionCache();
+    ConnectionCache(const ConnectionCache&) = delete;
+    ConnectionCache& operator=(const ConnectionCache&) = delete;
+
+    void* multi_handle() const { return multi_; }  // libcurl's, for the exchange; null when none could be made
+
+private:
+    void* multi_;
+};
 
 struct CurlRequest {
     std::string url;
@@ -41,12 +59,18 @@ struct CurlRequest {
     // that max_body_bytes bounds the decoded body; a body in any other coding
     // fails with unknown_content_coding, and its bytes are never returned.
     bool decode_content = false;
+    // When set, the exchange runs in this cache and leaves its connection open
+    // there for the cache's next exchange with the same server; root
+    // certificates and looked-up host names are kept there too.
+    ConnectionCache* connections = nullptr;
     // The body may hold at most this many bytes; a longer one is not read
     // further and fails with body_too_large. 0: no limit.
     std::size_t max_body_bytes = 0;
     // The whole exchange, connecting included, ends by this time or fails with
     // total_timeout; none: no such limit.
     std::optional<std::chrono::steady_clock::time_point> deadline;
+    // Once set, the exchange ends soon (within a poll interval) with stopped.
+    const StopSignal* stop = nullptr;
 };
 
 struct CurlResponse {
@@ -73,6 +97,7 @@ enum class CurlFailure {
     total_timeout,           // the deadline passed
     unknown_content_coding,  // what() is the coding, lower-cased
     broken_content_coding,   // the compressed body is damaged or incomplete; what() names its codings
+    stopped,                 // the stop signal was set
     other,
 };
 

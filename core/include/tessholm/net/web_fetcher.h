@@ -1,9 +1,12 @@
 // The only way the fetch run reaches the web. One call is one blocking HTTP GET
 // with redirects followed by our own rules; nothing is kept between calls (no
-// cookies, no cache, no reused connection, no proxy from the environment).
+// cookies, no cache, no proxy from the environment), and no connection either,
+// unless the caller keeps them in a connection cache (a transfer pool's worker).
 // It must never alter the address it was given, never send headers beyond the
 // fixed set below, and never return a partial body.
 #pragma once
+
+#include "tessholm/net/stop_signal.h"
 
 #include <cstddef>
 #include <stdexcept>
@@ -27,6 +30,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The request was ended by its stop signal.
+class FetchStopped : public FetchError {
+public:
+    using FetchError::FetchError;
+};
+
+// The body grew beyond the request's max_body_bytes.
+class ResponseTooLarge : public FetchError {
+public:
+    using FetchError::FetchError;
+};
+
 struct FetchedBody {
     std::string body;       // the complete body, bytes exactly as received (possibly empty)
     std::string final_url;  // address of the last request made; the given address without redirects
@@ -36,12 +51,18 @@ struct FetchLimits {
     int wait_seconds = DEFAULT_FETCH_TIMEOUT_SECONDS;  // connecting (TLS included) and every single wait for data
     int total_seconds = DEFAULT_FETCH_TOTAL_SECONDS;   // the whole request, redirects included
     std::size_t max_body_bytes = MAX_FEED_BODY_BYTES;
+    // Once set, the request ends at once with FetchStopped.
+    const StopSignal* stop = nullptr;
 };
+
+class ConnectionCache;  // curl_exchange.h
 
 // Reads the address (http or https with a host, sent unchanged) and follows the
 // redirect statuses 301, 302, 303, 307 and 308. Success is a final status 200-299.
 // Throws FetchError, also when a limit is reached; safe to call from any thread.
-FetchedBody fetch_bytes(std::string_view url, const FetchLimits& limits);
+// Without a connection cache every connection closes with its exchange; with
+// one, connections stay open in it for its next requests.
+FetchedBody fetch_bytes(std::string_view url, const FetchLimits& limits, ConnectionCache* connections = nullptr);
 
 // The same with the default limits, timeout_seconds bounding connecting and
 // every single wait for data.

@@ -2,11 +2,15 @@
 // merges the results into the store, saves it and rewrites both reports.
 #pragma once
 
+#include "tessholm/intake/article_page.h"
+#include "tessholm/net/stop_signal.h"
+#include "tessholm/net/transfer_pool.h"
 #include "tessholm/records.h"
 #include "tessholm/store/folder_lock.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +31,43 @@ struct FetchResult {
     // Set when the store as read was damaged: says where the old file was kept
     // (damaged_store_notice); empty otherwise.
     std::string store_notice;
+    // The run was stopped: it kept the records it had analysed, as if the
+    // feeds had held only those items; the others are new again next time.
+    bool stopped = false;
+};
+
+// Where a run is: reading feed `feed` of `feeds` (counted from 1), and, once
+// its new items are known, analysing its new item `article` of `articles`
+// (0 of 0 while the feed is read).
+struct RunProgress {
+    int feed = 0;
+    int feeds = 0;
+    int article = 0;
+    int articles = 0;
+};
+
+// "Feed 2 von 3 · Artikel 14 von 40", or "Feed 2 von 3" while the feed is read.
+std::string progress_text(const RunProgress& progress);
+
+// How a caller follows and stops a run.
+struct RunControl {
+    // Told on the run's thread before each feed and each item it analyses.
+    std::function<void(const RunProgress&)> on_progress;
+    // Once set, the run ends its requests within a fraction of a second and
+    // saves what it has (FetchResult::stopped).
+    const StopSignal* stop = nullptr;
+};
+
+// How a run reads the article pages of its new items: several at once, while
+// the items are analysed one after another in feed order, so that store and
+// reports come out as if the pages had been read one after another.
+struct PageReading {
+    TransferLimits transfers;  // max_transfers 1 reads one page after another
+    FetchLimits limits = article_page_limits();
+    // A page read ahead is cut off beyond this size and read again, alone, when
+    // its turn comes (within limits.max_body_bytes): the pages held at once
+    // stay small, whatever the servers send. 0: no smaller limit.
+    std::size_t max_body_bytes_ahead = std::size_t{2} << 20;
 };
 
 // A fetch run's result with the store as a load right after the run gives it
@@ -45,15 +86,18 @@ struct FetchRunOutcome {
 // the end of the reports, waiting for it as lock_wait says (FolderLockTimeout
 // when it gives up; then nothing is read or written). Holding the lock, a run
 // first removes the temporary files that a run killed while writing left
-// behind. resource_root holds assets/ with the logo.
+// behind. resource_root holds assets/ with the logo. control follows the
+// run's progress and may stop it.
 FetchResult process_feeds(const std::filesystem::path& root, const std::vector<std::string>& feed_urls,
                           const std::vector<std::string>& keywords, const std::filesystem::path& resource_root = {},
-                          const FolderLockWait& lock_wait = {});
+                          const FolderLockWait& lock_wait = {}, const PageReading& pages = {},
+                          const RunControl& control = {});
 
 // The same run, handing over the store and its topics as well.
 FetchRunOutcome process_feeds_with_topics(const std::filesystem::path& root, const std::vector<std::string>& feed_urls,
                                           const std::vector<std::string>& keywords,
                                           const std::filesystem::path& resource_root = {},
-                                          const FolderLockWait& lock_wait = {});
+                                          const FolderLockWait& lock_wait = {}, const PageReading& pages = {},
+                                          const RunControl& control = {});
 
 }  // namespace tessholm

@@ -1,0 +1,74 @@
+// The progress of a fetch run in the window's action bar: a progress bar and
+// the button "Abbrechen", shown only while a run is in progress. The run's
+// worker reports into a RunFollowing; the panel shows its latest report every
+// 100 ms (the worker may report far more often than the window draws).
+#pragma once
+
+#include "tessholm/run/fetch_run.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace tessholm {
+
+// Shared by the window and one run's worker.
+class RunFollowing {
+public:
+    StopSignal stop;
+
+    void report(const RunProgress& progress) {
+        std::lock_guard lock(mutex_);
+        latest_ = progress;
+    }
+    // The latest report not yet taken.
+    std::optional<RunProgress> take() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(latest_, std::nullopt);
+    }
+    // The control that a run reports into and is stopped by.
+    RunControl control() {
+        RunControl control;
+        control.stop = &stop;
+        control.on_progress = [this](const RunProgress& progress) { report(progress); };
+        return control;
+    }
+
+private:
+    std::mutex mutex_;
+    std::optional<RunProgress> latest_;
+};
+
+class RunProgressPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    // Object names: run_progress_bar, stop_button.
+    explicit RunProgressPanel(QWidget* parent = nullptr);
+
+    // Shows the panel for a run that reports into following.
+    void begin(std::shared_ptr<RunFollowing> following);
+    // Hides it once the run has ended.
+    void end();
+
+signals:
+    // The run's progress as a status text ("Feed 2 von 3 · Artikel 14 von 40").
+    void progress_changed(const QString& text);
+
+private:
+    void show_latest();
+
+    std::shared_ptr<RunFollowing> following_;
+    QProgressBar* bar_ = nullptr;
+    QPushButton* stop_button_ = nullptr;
+    QTimer* timer_ = nullptr;
+};
+
+}  // namespace tessholm
