@@ -16,34 +16,42 @@ namespace tessholm::bench {
 
 namespace {
 
-// Words of island news, all shorter than the eight letters that alone make
-// two titles similar: titles meet through the words of their story.
+// Words of island news, each a title token (four letters or more) and
+// shorter than the eight letters that alone make two titles similar.
 constexpr std::array<const char*, 160> WORDS = {
-    "Hafen",      "Fähre",    "Sturm",     "Insel",     "Strand",     "Deich",     "Watt",      "Kurtaxe",
-    "Gemeinde",   "Schule",   "Polizei",   "Feuer",     "Brand",      "Unfall",    "Regen",     "Wind",
-    "Flut",       "Ebbe",     "Robben",    "Möwen",     "Kutter",     "Fischer",   "Krabben",   "Muscheln",
-    "Dünen",      "Leuchte",  "Turm",      "Kirche",    "Pastor",     "Markt",     "Konzert",   "Chor",
-    "Theater",    "Kino",     "Museum",    "Kunst",     "Maler",      "Bücher",    "Lesung",    "Festival",
-    "Urlaub",     "Gäste",    "Hotel",     "Pension",   "Camping",    "Preise",    "Miete",     "Wohnung",
-    "Bauplan",    "Bagger",   "Straße",    "Radweg",    "Busse",      "Bahn",      "Gleise",    "Brücke",
-    "Anleger",    "Boote",    "Segler",    "Regatta",   "Surfer",     "Kiter",     "Sommer",    "Winter",
-    "Herbst",     "Ostern",   "Advent",    "Silvester", "Ferien",     "Kinder",    "Jugend",    "Senioren",
-    "Ärzte",      "Klinik",   "Apotheke",  "Notarzt",   "Retter",     "Einsatz",   "Alarm",     "Warnung",
-    "Orkan",      "Nebel",    "Eis",       "Schnee",    "Hitze",      "Dürre",     "Wasser",    "Strom",
-    "Netz",       "Funk",     "Kabel",     "Windrad",   "Solar",      "Klima",     "Natur",     "Vögel",
-    "Seehund",    "Wale",     "Fische",    "Quallen",   "Algen",      "Plastik",   "Müll",      "Abfall",
-    "Reinigung",  "Helfer",   "Verein",    "Sport",     "Fußball",    "Lauf",      "Sieger",    "Pokal",
-    "Rekord",     "Bilanz",   "Haushalt",  "Steuer",    "Kosten",     "Geld",      "Förderung", "Antrag",
-    "Rat",        "Bürger",   "Wahl",      "Streit",    "Klage",      "Gericht",   "Urteil",    "Plan",
-    "Projekt",    "Umbau",    "Neubau",    "Abriss",    "Eröffnung",  "Jubiläum",  "Feier",     "Gottesdienst",
-    "Andacht",    "Frauen",   "Männer",    "Familie",   "Arbeit",     "Betrieb",   "Laden",     "Bäcker",
-    "Café",       "Küche",    "Gastro",    "Personal",  "Saison",     "Ansturm",   "Fahrplan",  "Ausfall",
-    "Verspätung", "Sperrung", "Umleitung", "Baustelle", "Hochwasser", "Sandsäcke", "Pegel",     "Küste"};
+    "Hafen",   "Fähre",   "Sturm",   "Insel",   "Strand",  "Deich",   "Watt",    "Kurtaxe", "Rathaus", "Schule",
+    "Polizei", "Feuer",   "Brand",   "Unfall",  "Regen",   "Wind",    "Flut",    "Ebbe",    "Robben",  "Möwen",
+    "Kutter",  "Fischer", "Krabben", "Austern", "Dünen",   "Leuchte", "Turm",    "Kirche",  "Pastor",  "Markt",
+    "Konzert", "Chor",    "Theater", "Kino",    "Museum",  "Kunst",   "Maler",   "Bücher",  "Lesung",  "Schiff",
+    "Urlaub",  "Gäste",   "Hotel",   "Pension", "Camping", "Preise",  "Miete",   "Wohnung", "Bauplan", "Bagger",
+    "Straße",  "Radweg",  "Busse",   "Bahn",    "Gleise",  "Brücke",  "Anleger", "Boote",   "Segler",  "Regatta",
+    "Surfer",  "Kiter",   "Sommer",  "Winter",  "Herbst",  "Ostern",  "Advent",  "Anker",   "Ferien",  "Kinder",
+    "Jugend",  "Kapitän", "Ärzte",   "Klinik",  "Lotse",   "Notarzt", "Retter",  "Einsatz", "Alarm",   "Warnung",
+    "Orkan",   "Nebel",   "Eiszeit", "Schnee",  "Hitze",   "Dürre",   "Wasser",  "Strom",   "Netz",    "Funk",
+    "Kabel",   "Windrad", "Solar",   "Klima",   "Natur",   "Vögel",   "Seehund", "Wale",    "Fische",  "Quallen",
+    "Algen",   "Plastik", "Müll",    "Abfall",  "Kran",    "Helfer",  "Verein",  "Sport",   "Fußball", "Lauf",
+    "Sieger",  "Pokal",   "Rekord",  "Bilanz",  "Werft",   "Steuer",  "Kosten",  "Geld",    "Damm",    "Antrag",
+    "Beirat",  "Bürger",  "Wahl",    "Streit",  "Klage",   "Gericht", "Urteil",  "Plan",    "Projekt", "Umbau",
+    "Neubau",  "Abriss",  "Mole",    "Priel",   "Feier",   "Kurpark", "Andacht", "Frauen",  "Männer",  "Familie",
+    "Arbeit",  "Betrieb", "Laden",   "Bäcker",  "Kaffee",  "Küche",   "Gastro",  "Sauna",   "Saison",  "Ansturm",
+    "Wellen",  "Ausfall", "Gezeit",  "Salz",    "Heide",   "Schafe",  "Pferde",  "Reiter",  "Pegel",   "Küste"};
 
 // Words that join the story words into a headline; none is a title token.
 constexpr std::array<const char*, 24> JOINERS = {"auf",  "der", "die",  "und",  "für",   "mit",   "nach", "bei",
                                                  "über", "vor", "wird", "neue", "gegen", "nicht", "zum",  "im",
                                                  "an",   "am",  "es",   "so",   "wie",   "ein",   "eine", "von"};
+
+// Halves of place names of the islands and the coast, each shorter than eight
+// letters (about 2,000 of them): a story happens at one place.
+constexpr std::array<const char*, 40> PLACE_HEADS = {
+    "Ut",  "Bru", "Lüt", "Hal", "Wes", "Nor", "Sü",  "Ost", "Kam", "Bor", "Wit", "Ran", "Hed", "Mor",
+    "Ol",  "Tin", "Has", "Kei", "Dag", "Fal", "Kli", "Ham", "Ned", "Ris", "Tet", "Wen", "Ahr", "Bül",
+    "Eid", "Gol", "Hus", "Jem", "Kol", "Lem", "Mes", "Nie", "Och", "Pel", "Rod", "Sta"};
+constexpr std::array<const char*, 50> PLACE_TAILS = {
+    "sand", "holt", "warf", "büll", "dorf", "sum",  "wik",  "hörn", "koog", "feld", "rum",  "ens",  "ing",
+    "lund", "bek",  "ort",  "hof",  "kamp", "horn", "wurt", "gat",  "tief", "riff", "sund", "hage", "loh",
+    "mark", "siel", "au",   "ahn",  "bur",  "dam",  "ede",  "ell",  "emm",  "ers",  "hus",  "ich",  "itz",
+    "ken",  "lin",  "lau",  "mer",  "nes",  "ode",  "rup",  "sen",  "tum",  "ven",  "wold"};
 
 // First and second halves of the long compounds that name a story (about
 // 2,400 of them): a compound of eight letters or more alone makes two titles
@@ -143,21 +151,25 @@ constexpr std::array<const char*, 12> SENTENCES = {
 
 namespace {
 
-// One story: the words its headlines are made of. About half the stories
-// carry a long compound that names them.
+// One story: the place and the words its headlines are made of; a third of
+// the stories also carry a long compound that names them.
 struct Story {
+    std::string place;
     std::string compound;
-    std::array<const char*, 4> words{};
+    std::array<const char*, 2> words{};
 };
 
 Story story(std::size_t story_index, unsigned seed) {
     std::mt19937 random(seed * 31u + static_cast<unsigned>(story_index) * 104729u);
     Story story;
-    if (random() % 2 == 0) {
+    story.place = std::string(PLACE_HEADS[random() % PLACE_HEADS.size()]) + PLACE_TAILS[random() % PLACE_TAILS.size()];
+    if (random() % 3 == 0) {
         std::string tail = COMPOUND_TAILS[random() % COMPOUND_TAILS.size()];
         story.compound = COMPOUND_HEADS[random() % COMPOUND_HEADS.size()] + tail;
     }
-    for (auto& word : story.words) word = WORDS[random() % WORDS.size()];
+    story.words[0] = WORDS[random() % WORDS.size()];
+    do story.words[1] = WORDS[random() % WORDS.size()];
+    while (story.words[1] == story.words[0]);
     return story;
 }
 
@@ -193,12 +205,14 @@ std::string stamp_before_year_end(long minutes_back) {
 std::string realistic_title(std::size_t index, unsigned seed) {
     const Story told = story(story_of(index), seed);
     std::mt19937 random(seed + static_cast<unsigned>(index) * 7919u);
-    // Three or four of the story's words, one other word, and joiners to 6 to 14 words.
-    std::vector<std::string> words;
+    // The story's place, words and compound, one other word, and words that
+    // join them into 6 to 14 words.
+    std::vector<std::string> words = {told.place, told.words[0], told.words[1]};
     if (!told.compound.empty()) words.push_back(told.compound);
-    const std::size_t story_words = 3 + random() % 2;
-    for (std::size_t w = 0; w < story_words; ++w) words.push_back(told.words[(index + w) % told.words.size()]);
-    words.push_back(WORDS[random() % WORDS.size()]);
+    const char* other = nullptr;
+    do other = WORDS[random() % WORDS.size()];
+    while (other == told.words[0] || other == told.words[1]);
+    words.insert(words.begin() + static_cast<std::ptrdiff_t>(random() % (words.size() + 1)), other);
     const std::size_t length = 6 + random() % 9;
     while (words.size() < length) {
         const std::size_t at = 1 + random() % words.size();
@@ -206,8 +220,6 @@ std::string realistic_title(std::size_t index, unsigned seed) {
     }
     std::string title;
     for (const auto& word : words) title += (title.empty() ? "" : " ") + word;
-    // Google News names the publisher after a dash.
-    if (random() % 5 == 0) title += std::string(" - ") + PUBLISHERS[random() % PUBLISHERS.size()];
     return title;
 }
 

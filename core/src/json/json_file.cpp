@@ -86,7 +86,7 @@ Json load_json(const fs::path& path, const Json& fallback) {
 }
 
 void save_json(const fs::path& path, const Json& value) {
-    write_file_atomically(path, to_platform_line_ends(serialize_json(value)));
+    write_file_atomically(path, with_platform_line_ends(serialize_json(value)));
 }
 
 }  // namespace tessholm

@@ -17,8 +17,23 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
     return joined;
 }
 
-void add_overview_entry(std::vector<std::string>& lines, std::size_t number, const TopicGroup& topic,
-                        const RecordMap& records) {
+// The report's lines, joined by line breaks as they are added: the report of
+// a large store is never held as separate lines and then again whole.
+class Lines {
+public:
+    void push_back(std::string_view line) {
+        if (count_++ > 0) text_ += '\n';
+        text_ += line;
+    }
+    void emplace_back() { push_back({}); }
+    std::string take() { return std::move(text_); }
+
+private:
+    std::string text_;
+    std::size_t count_ = 0;
+};
+
+void add_overview_entry(Lines& lines, std::size_t number, const TopicGroup& topic, const RecordMap& records) {
     std::vector<std::string> links;
     for (std::size_t i = 0; i < topic.article_ids.size(); ++i) {
         auto record = records.find(topic.article_ids[i]);
@@ -38,8 +53,7 @@ void add_overview_entry(std::vector<std::string>& lines, std::size_t number, con
     lines.emplace_back();
 }
 
-void add_appendix_entry(std::vector<std::string>& lines, std::size_t number, const TopicGroup& topic,
-                        const RecordMap& records) {
+void add_appendix_entry(Lines& lines, std::size_t number, const TopicGroup& topic, const RecordMap& records) {
     lines.push_back(concat({"Thema ", std::to_string(number), ": ", topic.label}));
     for (const auto& id : topic.article_ids) {
         auto record = records.find(id);
@@ -53,15 +67,14 @@ void add_appendix_entry(std::vector<std::string>& lines, std::size_t number, con
 namespace {
 
 std::string text_report(const ReportContent& content) {
-    std::vector<std::string> lines = {
-        "Tidenbrief",
-        "===============",
-        concat({"Erstellt: ", report_timestamp()}),
-        "Neue Themen stehen zuerst; danach folgen bereits bekannte Themen.",
-        "",
-        "Themenübersicht",
-        "----------------",
-    };
+    Lines lines;
+    lines.push_back("Tidenbrief");
+    lines.push_back("===============");
+    lines.push_back(concat({"Erstellt: ", report_timestamp()}));
+    lines.push_back("Neue Themen stehen zuerst; danach folgen bereits bekannte Themen.");
+    lines.emplace_back();
+    lines.push_back("Themenübersicht");
+    lines.push_back("----------------");
     for (std::size_t i = 0; i < content.topics.size(); ++i)
         add_overview_entry(lines, i + 1, content.topics[i], content.records);
     lines.push_back("Anhang: Links");
@@ -69,7 +82,7 @@ std::string text_report(const ReportContent& content) {
     for (std::size_t i = 0; i < content.topics.size(); ++i)
         add_appendix_entry(lines, i + 1, content.topics[i], content.records);
 
-    return to_platform_line_ends(join(lines, "\n"));
+    return with_platform_line_ends(lines.take());
 }
 
 }  // namespace

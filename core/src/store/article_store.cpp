@@ -21,16 +21,22 @@ using store_detail::RecordField;
 // JSON value first.
 class StoreWriter {
 public:
-    std::string finish(const std::vector<ArticleRecord>& records) {
-        if (records.empty()) return "[]";
-        out_.reserve(records.size() * 1600);
+    // Gives the store to write_piece in pieces of about a mebibyte, in the
+    // platform's line ends: the whole text of a large store is never held.
+    void write(const std::vector<ArticleRecord>& records, const ContentPiece& write_piece) {
+        if (records.empty()) {
+            write_piece("[]");
+            return;
+        }
+        out_.reserve(PIECE_SIZE + PIECE_SIZE / 4);
         out_ += "[\n";
         for (std::size_t i = 0; i < records.size(); ++i) {
             write_record(records[i]);
             out_ += i + 1 < records.size() ? ",\n" : "\n";
+            if (out_.size() >= PIECE_SIZE) flush(write_piece);
         }
         out_ += "]";
-        return std::move(out_);
+        flush(write_piece);
     }
 
 private:
@@ -76,6 +82,14 @@ private:
         out_ += "    ]";
     }
 
+    void flush(const ContentPiece& write_piece) {
+        std::string piece = with_platform_line_ends(std::move(out_));
+        write_piece(piece);
+        out_ = std::move(piece);
+        out_.clear();
+    }
+
+    static constexpr std::size_t PIECE_SIZE = std::size_t{1} << 20;
     std::string out_;
 };
 
@@ -135,14 +149,16 @@ std::optional<DamagedStore> keep_damaged_store_aside(const fs::path& root) {
 
 std::optional<DamagedStore> save_records(const fs::path& root, const std::vector<ArticleRecord>& records) {
     std::optional<DamagedStore> damage = keep_damaged_store_aside(root);
-    write_file_atomically(store_path(root), to_platform_line_ends(StoreWriter().finish(records)));
+    write_file_atomically(store_path(root),
+                          [&](const ContentPiece& write_piece) { StoreWriter().write(records, write_piece); });
     return damage;
 }
 
 std::optional<DamagedStore> stage_records(FileReplacement& replacement, const fs::path& root,
                                           const std::vector<ArticleRecord>& records) {
     std::optional<DamagedStore> damage = keep_damaged_store_aside(root);
-    replacement.stage(store_path(root), to_platform_line_ends(StoreWriter().finish(records)));
+    replacement.stage_pieces(store_path(root),
+                             [&](const ContentPiece& write_piece) { StoreWriter().write(records, write_piece); });
     return damage;
 }
 
