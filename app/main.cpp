@@ -44,10 +44,11 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
 }
 
 #if TESSHOLM_WITH_WINDOW
-// The program is a console program, so that --fetch, --help and --version
-// write to the terminal that started them and the terminal waits for their
-// exit status. Started from Explorer or the Start menu, Windows opens a
-// console for this process alone; the window mode closes it at once.
+// tessholm_alert.exe is a console program, so that --fetch, --help and
+// --version write to the terminal that started them and the terminal waits
+// for their exit status. Started from Explorer, Windows opens a console for
+// this process alone; the window mode closes it at once. Tidenbrief.exe, the
+// same program in the GUI subsystem that the Start menu starts, has none.
 void close_console_of_our_own() {
 #ifdef _WIN32
     DWORD attached[2];

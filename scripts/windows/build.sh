@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Builds the Windows program (tessholm_alert.exe, without the window) and the
-# tests that build for Windows, cross-compiled on Debian 12 with MinGW-w64.
+# Builds the Windows program (tessholm_alert.exe, without the window unless
+# --with-window) and the tests that build for Windows, cross-compiled on
+# Debian 12 with MinGW-w64.
 #
-# 1. installs the Debian packages it needs (MinGW-w64, Wine, the build tools);
+# 1. installs the Debian packages it needs (MinGW-w64, Wine, NSIS for the
+#    installer and its tests, the build tools);
 # 2. cross-builds the libraries from Debian's own source packages: expat,
 #    zlib, curl (Schannel, no OpenSSL), ICU (common and data), googletest and
 #    nlohmann-json. Each is kept in the cache folder under its version and
-#    recipe, so a second run only builds the program;
-# 3. configures the `windows-mingw` preset and builds build/windows-mingw.
+#    recipe, so a second run only builds the program; with --with-window
+#    also qtbase (static, the version of the host's Qt, whose moc, rcc and
+#    uic the cross build uses; about 50 CPU-minutes the first time);
+# 3. configures the `windows-mingw` preset and builds build/windows-mingw,
+#    with the window (TESSHOLM_WITH_WINDOW) only when --with-window is given.
 #
-# Usage: scripts/windows/build.sh
+# Usage: scripts/windows/build.sh [--with-window]
 #   TESSHOLM_WINDOWS_CACHE  cache folder (default /var/cache/tidenbrief-windows)
 #   TESSHOLM_JOBS           parallel jobs (default 2)
 set -euo pipefail
@@ -19,6 +24,13 @@ cache_dir="${TESSHOLM_WINDOWS_CACHE:-/var/cache/tidenbrief-windows}"
 jobs="${TESSHOLM_JOBS:-2}"
 toolchain="$source_dir/cmake/mingw-w64-x86_64.cmake"
 host=x86_64-w64-mingw32
+
+with_window=OFF
+case "${1:-}" in
+  "") ;;
+  --with-window) with_window=ON ;;
+  *) echo "Aufruf: $0 [--with-window]" >&2; exit 2 ;;
+esac
 
 started_at=$SECONDS
 timings=()
@@ -39,8 +51,10 @@ step() {
 packages=(
   ca-certificates cmake ninja-build make perl python3 dpkg-dev xz-utils patch
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine wine64 icu-devtools
+  wine wine64 icu-devtools nsis
 )
+# The host's Qt provides the build tools (moc, rcc, uic) of the cross-built one.
+[ "$with_window" = ON ] && packages+=(qt6-base-dev qt6-base-dev-tools)
 
 have_source_lists() {
   grep -Eqs '^[[:space:]]*(deb-src[[:space:]]|Types:.*deb-src)' \
@@ -86,15 +100,20 @@ install_packages() {
 # --- Dependencies from Debian's source packages -----------------------------
 
 # Raised when a recipe below changes, so that the cache builds anew.
-declare -A recipe=([expat]=1 [zlib]=1 [curl]=1 [icu]=1 [googletest]=1 [nlohmann-json3]=1)
+declare -A recipe=([expat]=1 [zlib]=1 [curl]=1 [icu]=1 [googletest]=1 [nlohmann-json3]=1 [qt6-base]=2)
 prefixes=()
 
 compiler_version() {
   dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix | tr -c 'A-Za-z0-9.+~\n' '_'
 }
 
-# The versions of a source package that the lists know, newest first.
+# The versions of a source package that the lists know, newest first. Qt's
+# cross build needs the host's Qt tools of the same version.
 source_versions() {
+  if [ "$1" = qt6-base ]; then
+    dpkg-query -W -f='${Version}\n' qt6-base-dev-tools
+    return
+  fi
   apt-cache showsrc --only-source "$1" | sed -n 's/^Version: //p' | sort -u -r -V
 }
 
@@ -233,6 +252,40 @@ build_nlohmann-json3() {
   cmake_dependency "$source" "$source/build" "$prefix" -DJSON_BuildTests=OFF -DJSON_Install=ON
 }
 
+# qtbase as static libraries with what the window uses: Core, Gui, Widgets,
+# Test, the windows and offscreen platform plugins, PNG, GIF and ICO images,
+# its own FreeType (the offscreen platform's fonts) and HarfBuzz. No OpenGL,
+# network, SQL, D-Bus, printing or XML. The C and C++ runtimes are linked in
+# as in the rest of the program.
+build_qt6-base() {
+  local source="$1" prefix="$2" multiarch
+  # The security fixes; the Debian-specific patches after them are for Debian's own builds.
+  apply_debian_patches "$source" remove_privacy_breaches.diff
+  # Debian's source lacks the tablet driver header (wintab, whose licence bars
+  # changes), so the windows platform plugin is built without tablet input.
+  local plugin="$source/src/plugins/platforms/windows"
+  sed -i 's/QT_CONFIG(tabletevent)/0 \/* without wintab *\//' \
+    "$plugin/qwindowspointerhandler.h" "$plugin/qwindowspointerhandler.cpp" "$plugin/qwindowscontext.cpp"
+  sed -i 's/CONDITION QT_FEATURE_tabletevent$/CONDITION FALSE/' "$plugin/CMakeLists.txt"
+  # Without Direct2D, QtGui leaves out the DirectWrite font database that the
+  # plugin would still name; the plugin keeps its default GDI font database.
+  sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' \
+    "$plugin/qwindowsintegration.cpp"
+  multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
+  mkdir -p "$source/build"
+  (
+    cd "$source/build"
+    ../configure -prefix "$prefix" -release -static -static-runtime -gc-binaries \
+      -xplatform win32-g++ -qt-host-path /usr -nomake examples -nomake tests -nomake benchmarks \
+      -no-opengl -no-dbus -no-icu -no-feature-sql -no-feature-network -no-feature-printsupport \
+      -no-feature-concurrent -no-feature-xml -no-feature-vulkan -no-feature-direct2d \
+      -qt-zlib -qt-libpng -no-libjpeg -qt-pcre -qt-harfbuzz -qt-freetype -qt-doubleconversion \
+      -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake"
+  )
+  cmake --build "$source/build" -j"$jobs"
+  cmake --install "$source/build"
+}
+
 # Makes sure that source package $1 is built into the cache and adds its folder to `prefixes`.
 dependency() {
   local package="$1" version key prefix work
@@ -271,12 +324,14 @@ dependency() {
 # --- The program ------------------------------------------------------------
 
 configure_program() {
-  local deps current="" fresh=() cache_file="$source_dir/build/windows-mingw/CMakeCache.txt"
+  local deps current="" fresh=() window=(-DTESSHOLM_WITH_WINDOW="$with_window") cache_file="$source_dir/build/windows-mingw/CMakeCache.txt"
   deps="$(IFS=';'; echo "${prefixes[*]}")"
   # Other library folders than last time: forget the libraries found then.
   [ -f "$cache_file" ] && current="$(sed -n 's/^TESSHOLM_WINDOWS_DEPS:[A-Z]*=//p' "$cache_file")"
   [ -f "$cache_file" ] && [ "$current" != "$deps" ] && fresh=(--fresh)
-  (cd "$source_dir" && cmake --preset windows-mingw "${fresh[@]}" -DTESSHOLM_WINDOWS_DEPS="$deps" >/dev/null)
+  # A cross-built Qt finds its build tools in the host's Qt.
+  [ "$with_window" = ON ] && window+=(-DQT_HOST_PATH=/usr)
+  (cd "$source_dir" && cmake --preset windows-mingw "${fresh[@]}" -DTESSHOLM_WINDOWS_DEPS="$deps" "${window[@]}" >/dev/null)
 }
 
 build_program() {
@@ -285,7 +340,9 @@ build_program() {
 
 mkdir -p "$cache_dir"
 step "Debian-Pakete" install_packages
-for package in expat zlib curl icu googletest nlohmann-json3; do
+dependencies=(expat zlib curl icu googletest nlohmann-json3)
+[ "$with_window" = ON ] && dependencies+=(qt6-base)
+for package in "${dependencies[@]}"; do
   step "$package" dependency "$package"
 done
 step "Programm konfigurieren" configure_program

@@ -12,7 +12,9 @@
 # it stops the wineserver it started (and with it every Wine process of its
 # prefix).
 #
-# Usage: scripts/windows/test.sh [ctest arguments...]
+# Usage: scripts/windows/test.sh [--with-window] [ctest arguments...]
+#   --with-window           builds with the window (build.sh --with-window), so
+#                           that the window's tests run too, on Qt's offscreen platform
 #   TESSHOLM_SKIP_BUILD=1   do not call build.sh (build/windows-mingw must be built)
 #   TESSHOLM_JOBS           parallel tests (default 2)
 # Exit status: non-zero when a test failed or the outputs differ.
@@ -22,13 +24,23 @@ source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
 build_dir="$source_dir/build/windows-mingw"
 jobs="${TESSHOLM_JOBS:-2}"
 
+build_options=()
+if [ "${1:-}" = --with-window ]; then
+  build_options=(--with-window)
+  shift
+fi
 if [ "${TESSHOLM_SKIP_BUILD:-0}" != 1 ]; then
-  bash "$source_dir/scripts/windows/build.sh"
+  bash "$source_dir/scripts/windows/build.sh" "${build_options[@]}"
 fi
 
 export WINEPREFIX="$build_dir/wine-prefix"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="  # no dialogs offering Mono or Gecko
+# No dialogs offering Mono or Gecko, and no menu entries on this machine for
+# the shortcuts that the installer tests create.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Qt's offscreen platform, on which the window's tests run, reads its fonts
+# from a folder on Windows; the Wine prefix has none of its own.
+export QT_QPA_FONTDIR="Z:/usr/share/fonts/truetype/dejavu"
 wineserver_program=/usr/lib/wine/wineserver
 wine_program=/usr/lib/wine/wine64
 [ -x "$wineserver_program" ] || wineserver_program="$(command -v wineserver)"

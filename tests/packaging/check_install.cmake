@@ -1,20 +1,57 @@
 # `cmake --install` lays out the program folder as a user runs it: the
 # executable with assets/ beside it, and the executable starts from there.
-# Called with -DBUILD_DIR=… -DPREFIX=… -DEXPECTED_VERSION=… (-DEMULATOR=… runs a cross-built executable)
+# On Windows with the window, Tidenbrief.exe stands beside it: the same
+# program in the GUI subsystem (no console), while tessholm_alert.exe stays a
+# console program.
+# Called with -DBUILD_DIR=… -DPREFIX=… -DEXPECTED_VERSION=… (-DEMULATOR=… runs a
+# cross-built executable; -DWINDOW_PROGRAM=Tidenbrief when the build has it)
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
   RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
-foreach(file tessholm_alert${EXECUTABLE_SUFFIX} assets/tessholm_alert_logo.ico assets/tessholm_alert_logo.svg)
+set(programs tessholm_alert)
+if(WINDOW_PROGRAM)
+  list(APPEND programs ${WINDOW_PROGRAM})
+endif()
+set(files assets/tessholm_alert_logo.ico assets/tessholm_alert_logo.svg)
+foreach(program ${programs})
+  list(APPEND files ${program}${EXECUTABLE_SUFFIX})
+endforeach()
+foreach(file ${files})
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "missing in the installed program folder: ${file}")
   endif()
 endforeach()
-execute_process(COMMAND ${EMULATOR} "${PREFIX}/tessholm_alert${EXECUTABLE_SUFFIX}" --version
-  RESULT_VARIABLE status OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(NOT status EQUAL 0 OR NOT version STREQUAL EXPECTED_VERSION)
-  message(FATAL_ERROR "installed program says '${version}' (status ${status}), expected '${EXPECTED_VERSION}'")
+
+# The subsystem field of a Windows executable's optional header: 2 GUI, 3 console.
+function(windows_subsystem file result)
+  file(READ "${file}" offset OFFSET 60 LIMIT 4 HEX)  # e_lfanew, little-endian
+  string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" offset "${offset}")
+  math(EXPR at "0x${offset} + 4 + 20 + 68")  # signature, file header, then the field
+  file(READ "${file}" subsystem OFFSET ${at} LIMIT 2 HEX)
+  set(${result} "${subsystem}" PARENT_SCOPE)
+endfunction()
+if(EXECUTABLE_SUFFIX STREQUAL ".exe")
+  windows_subsystem("${PREFIX}/tessholm_alert.exe" subsystem)
+  if(NOT subsystem STREQUAL "0300")
+    message(FATAL_ERROR "tessholm_alert.exe is not a console program (subsystem ${subsystem})")
+  endif()
+  if(WINDOW_PROGRAM)
+    windows_subsystem("${PREFIX}/${WINDOW_PROGRAM}.exe" subsystem)
+    if(NOT subsystem STREQUAL "0200")
+      message(FATAL_ERROR "${WINDOW_PROGRAM}.exe is not a GUI program (subsystem ${subsystem})")
+    endif()
+  endif()
 endif()
+
+# Each executable is the whole program: it knows the command line.
+foreach(program ${programs})
+  execute_process(COMMAND ${EMULATOR} "${PREFIX}/${program}${EXECUTABLE_SUFFIX}" --version
+    RESULT_VARIABLE status OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT status EQUAL 0 OR NOT version STREQUAL EXPECTED_VERSION)
+    message(FATAL_ERROR "installed ${program} says '${version}' (status ${status}), expected '${EXPECTED_VERSION}'")
+  endif()
+endforeach()
 file(REMOVE_RECURSE "${PREFIX}")

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The Windows window under Wine on a virtual X display, filled with our sample
+# news, as PNG files; and what Wine can show of the parts that only Windows has:
+#
+# - the console: started as Explorer and the Start menu start programs
+#   (ShellExecute from a process without a console), Tidenbrief.exe opens no
+#   console window; tessholm_alert.exe, the console program, gets one that
+#   closes again as soon as its window opens;
+# - one window per session: a second start of Tidenbrief.exe finds the named
+#   mutex, shows "Bereits geöffnet" instead of a second main window and ends
+#   with status 0;
+# - the taskbar identity: Wine's shell32 accepts the application id but has no
+#   taskbar to group by it; its "fixme" line shows the id the program set.
+#
+# Needs the window build (scripts/windows/build.sh --with-window). The demo
+# (tessholm_demo.exe) first fetches our sample site on loopback into a fresh
+# program folder; Wine runs on a prefix of its own
+# (build/windows-mingw/wine-prefix-screenshot) under a wineserver of its own.
+#   scripts/windows/screenshot.sh [output.png]   (default /tmp/tidenbrief_windows.png)
+# Writes output.png (the window) and output_zweiter_start.png (the second start).
+set -euo pipefail
+
+source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
+build="$source_dir/build/windows-mingw"
+output="$(realpath -m "${1:-/tmp/tidenbrief_windows.png}")"
+second_output="${output%.png}_zweiter_start.png"
+title="Meldeboje – Tidenbrief"
+
+if [ ! -f "$build/bin/Tidenbrief.exe" ]; then
+  echo "Kein Windows-Build mit Fenster; bitte zuerst scripts/windows/build.sh --with-window ausführen." >&2
+  exit 1
+fi
+missing=()
+command -v xvfb-run >/dev/null || missing+=(xvfb xauth)
+command -v import >/dev/null || missing+=(imagemagick)
+command -v xdotool >/dev/null || missing+=(xdotool)
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  echo "Installiere: ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+cmake --build "$build" --target tessholm_alert Tidenbrief tessholm_demo >/dev/null
+
+export WINEPREFIX="$build/wine-prefix-screenshot"
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEDEBUG=-all
+wineserver_program=/usr/lib/wine/wineserver
+wine_program=/usr/lib/wine/wine64
+[ -x "$wineserver_program" ] || wineserver_program="$(command -v wineserver)"
+
+folder="$(mktemp -d)"
+wineserver_pid=""
+finish() {
+  if [ -n "$wineserver_pid" ]; then
+    "$wineserver_program" -k 2>/dev/null || true
+    wait "$wineserver_pid" 2>/dev/null || true
+  fi
+  rm -rf "$folder"
+}
+trap finish EXIT
+mkdir -p "$WINEPREFIX"
+"$wineserver_program" -f -p &
+wineserver_pid=$!
+"$wine_program" cmd /c exit >/dev/null 2>&1 </dev/null || true
+
+program="$folder/programm"
+"$wine_program" "$build/tests/tessholm_demo.exe" "$program" >/dev/null
+cp "$build/bin/Tidenbrief.exe" "$program/"
+# Checked today already: the window's automatic update check stays offline.
+python3 - "$program/config.json" <<'PY'
+import datetime, json, sys
+path = sys.argv[1]
+with open(path, encoding="utf-8") as file:
+    config = json.load(file)
+config["update_last_attempt_date"] = datetime.date.today().isoformat()
+with open(path, "w", encoding="utf-8") as file:
+    json.dump(config, file, ensure_ascii=False, indent=2)
+PY
+windows_program="Z:$(echo "$program" | tr '/' '\\')"
+
+# Runs inside the virtual display: $1 program folder (Unix), $2 the same as
+# a Windows path, $3 and $4 the pictures, $5 the window title.
+xvfb-run -a -s "-screen 0 1280x800x24" bash -s -- "$program" "$windows_program" "$output" "$second_output" "$title" \
+  "$wine_program" <<'INSIDE'
+set -euo pipefail
+program="$1" windows_program="$2" output="$3" second_output="$4" title="$5" wine="$6"
+
+# The names of the visible windows, every 0.2 s until the main window shows (at most 60 s).
+watch_start() {
+  local seen="" names
+  for _ in $(seq 1 300); do
+    names="$(xdotool search --onlyvisible --name . 2>/dev/null | while read -r window; do
+      xdotool getwindowname "$window"; done | sort -u)"
+    seen="$(printf '%s\n%s\n' "$seen" "$names" | sed '/^$/d' | sort -u)"
+    grep -qxF "$title" <<<"$names" && break
+    sleep 0.2
+  done
+  echo "$seen"
+}
+main_windows() { xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | wc -l; }
+close_main_window() {
+  xdotool search --onlyvisible --name "^$title\$" windowactivate --sync key --clearmodifiers alt+F4 2>/dev/null || true
+  for _ in $(seq 1 50); do [ "$(main_windows)" -eq 0 ] && return; sleep 0.2; done
+}
+
+echo "== tessholm_alert.exe, gestartet wie aus dem Explorer"
+"$wine" rundll32.exe shell32.dll,ShellExec_RunDLL "$windows_program\\tessholm_alert.exe" &
+seen="$(watch_start)"
+echo "Fenster während des Starts:"; sed 's/^/  /' <<<"$seen"
+sleep 2
+echo "Fenster danach:"; xdotool search --onlyvisible --name . 2>/dev/null | while read -r window; do
+  echo "  $(xdotool getwindowname "$window")"; done | sort -u
+close_main_window
+
+echo "== Tidenbrief.exe, gestartet wie aus dem Startmenü"
+WINEDEBUG=-all,fixme+shell "$wine" rundll32.exe shell32.dll,ShellExec_RunDLL "$windows_program\\Tidenbrief.exe" \
+  2>"$program/../wine-shell.log" &
+seen="$(watch_start)"
+echo "Fenster während des Starts:"; sed 's/^/  /' <<<"$seen"
+echo "Taskleisten-Kennung laut Wine:"
+grep -h "AppUserModelID" "$program/../wine-shell.log" | sed 's/^/  /' || echo "  (kein Aufruf protokolliert)"
+sleep 3
+import -window root "$output"
+
+echo "== zweiter Start von Tidenbrief.exe"
+"$wine" "$program/Tidenbrief.exe" &
+second=$!
+for _ in $(seq 1 150); do
+  xdotool search --onlyvisible --name "^Bereits geöffnet\$" >/dev/null 2>&1 && break
+  sleep 0.2
+done
+sleep 1
+import -window root "$second_output"
+echo "Hauptfenster: $(main_windows)"
+xdotool search --onlyvisible --name "^Bereits geöffnet\$" windowactivate --sync key Return 2>/dev/null || true
+status=0
+wait "$second" || status=$?
+echo "Status des zweiten Starts: $status"
+close_main_window
+INSIDE
+echo "Bildschirmfotos: $output $second_output"
