@@ -10,12 +10,13 @@
 
 namespace tessholm::bench {
 
-// n records like those a year of fetch runs leaves in the store (about 1.5 kB
-// of JSON each), newest first, with varied German titles that share words
-// the way real news about one island does.
+// n records like those a year of fetch runs leaves in the store (about 1.3 kB
+// of JSON each), newest first over one year: titles of 6 to 14 words told
+// about stories of one to six articles each (so topics stay small), ~60
+// publishers, summaries of three sentences, categories of title and summary.
 std::vector<ArticleRecord> realistic_records(std::size_t n, unsigned seed = 42);
 
-// A German news title of the kind the records carry.
+// The title of record index of realistic_records.
 std::string realistic_title(std::size_t index, unsigned seed = 42);
 
 // About `bytes` of German article prose.

@@ -40,12 +40,19 @@ AlertApp::AlertApp(QMainWindow* window_, AlertAppOptions options)
     new WindowLayoutMemory({window, window->findChild<QSplitter*>(QStringLiteral("main_split")),
                             window->findChild<QSplitter*>(QStringLiteral("right_split")), table},
                            config, options_.root);
+    // A worker's message is handled as soon as it is posted; the poll stays for
+    // the messages that arrive while a box is open.
+    result_queue->set_wake_up(
+        [this] { QMetaObject::invokeMethod(this, &AlertApp::_take_result, Qt::QueuedConnection); });
     if (!reading.problem.empty()) _set_status(to_qstring(unusable_config_message(reading.problem)));
     _load_records_into_table();
     window->show();
     QTimer::singleShot(POLL_INTERVAL_MS, this, &AlertApp::_poll_results);
     QTimer::singleShot(FIRST_UPDATE_CHECK_DELAY_MS, this, &AlertApp::_start_update_check);
 }
+
+// Workers may outlive the window: they must not wake it once it is gone.
+AlertApp::~AlertApp() { result_queue->set_wake_up({}); }
 
 void AlertApp::_configure_window_icon() {
     const fs::path icon_path = options_.resource_root / "assets" / "tessholm_alert_logo.ico";

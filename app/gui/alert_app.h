@@ -74,6 +74,7 @@ public:
     // topic_count_label, table, detail, link_list, open_link_button; while a
     // fetch run is in progress also run_progress_bar and stop_button.
     AlertApp(QMainWindow* window, AlertAppOptions options);
+    ~AlertApp() override;
 
 signals:
     void status_changed(const QString& status);
@@ -110,6 +111,9 @@ private:
     void _start_fetch();
     void _start_update_check();
     void _poll_results();
+    // Handles the oldest message, unless a message is being handled (its box
+    // runs an event loop of its own): that one waits for the poll after the box.
+    void _take_result();
     void _handle_fetch_success(FetchOutcome& outcome);
     void _apply_update_state(const UpdateState& state);
     void _set_status(const QString& text);
@@ -149,6 +153,7 @@ private:
     bool update_check_running = false;
     bool fetch_running = false;
     bool table_load_pending = false;  // a "table" message is awaited
+    bool handling_result = false;     // a message is being handled
 
     QPlainTextEdit* feed_text = nullptr;
     QPushButton* fetch_button = nullptr;

@@ -130,9 +130,19 @@ void AlertApp::_update_worker(std::shared_ptr<ResultQueue> queue, std::filesyste
 }
 
 void AlertApp::_poll_results() {
+    QPointer<AlertApp> self(this);
+    _take_result();
+    // Scheduled only now, after any box has been closed: no message is handled
+    // while a box is open.
+    if (self) QTimer::singleShot(POLL_INTERVAL_MS, this, &AlertApp::_poll_results);
+}
+
+void AlertApp::_take_result() {
+    if (handling_result) return;
     // A modal box below runs its own event loop; this controller may be gone
     // when it returns if the window was destroyed meanwhile.
     QPointer<AlertApp> self(this);
+    handling_result = true;
     if (std::optional<ResultMessage> message = result_queue->try_take()) {
         switch (message->kind) {
             case ResultKind::update:
@@ -160,9 +170,7 @@ void AlertApp::_poll_results() {
                 break;
         }
     }
-    // Scheduled only now, after any box has been closed: no message is handled
-    // while a box is open.
-    if (self) QTimer::singleShot(POLL_INTERVAL_MS, this, &AlertApp::_poll_results);
+    if (self) handling_result = false;
 }
 
 void AlertApp::_handle_fetch_success(FetchOutcome& outcome) {

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -53,8 +54,20 @@ struct ResultMessage {
 class ResultQueue {
 public:
     void post(ResultMessage message) {
-        std::lock_guard lock(mutex_);
-        messages_.push_back(std::move(message));
+        {
+            std::lock_guard lock(mutex_);
+            messages_.push_back(std::move(message));
+        }
+        std::lock_guard lock(wake_up_mutex_);
+        if (wake_up_) wake_up_();
+    }
+
+    // Called on the posting thread after each post, so that the taker need
+    // not wait for its next poll. Setting it waits for a call in progress:
+    // once cleared, it is never called again.
+    void set_wake_up(std::function<void()> wake_up) {
+        std::lock_guard lock(wake_up_mutex_);
+        wake_up_ = std::move(wake_up);
     }
 
     // The oldest message, or nothing when the queue is empty.
@@ -69,6 +82,8 @@ public:
 private:
     std::mutex mutex_;
     std::deque<ResultMessage> messages_;
+    std::mutex wake_up_mutex_;
+    std::function<void()> wake_up_;
 };
 
 }  // namespace tessholm

@@ -17,10 +17,12 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -31,6 +33,32 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The longest time the window thread went without running its event loop,
+// seen by a timer that asks to run every millisecond.
+class StallWatch {
+public:
+    StallWatch() : last_(std::chrono::steady_clock::now()) {
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+        timer_.start();
+    }
+    // The longest stall so far, the one still going on included.
+    double longest_ms() {
+        tick();
+        return longest_.count();
+    }
+
+private:
+    void tick() {
+        const auto now = std::chrono::steady_clock::now();
+        longest_ = std::max<std::chrono::duration<double, std::milli>>(longest_, now - last_);
+        last_ = now;
+    }
+    QTimer timer_;
+    std::chrono::steady_clock::time_point last_;
+    std::chrono::duration<double, std::milli> longest_{};
+};
 
 // Runs the event loop until the window's start-up load has filled its table.
 void wait_for_table(tessholm::AlertApp& alert) {
@@ -115,19 +143,24 @@ void BM_OpenWindowOverStore(benchmark::State& state) {
     BenchWindow bench(records_for(state));
     wait_for_table(*bench.alert);
     std::chrono::duration<double, std::milli> until_filled{};
+    double longest_stall_ms = 0;
     for (auto _ : state) {
+        StallWatch stalls;
         const auto opened = std::chrono::steady_clock::now();
         auto* window = new QMainWindow;
         auto* alert = new tessholm::AlertApp(window, bench.options());
         state.PauseTiming();
         wait_for_table(*alert);
         until_filled += std::chrono::steady_clock::now() - opened;
+        longest_stall_ms = std::max(longest_stall_ms, stalls.longest_ms());
         delete window;
         state.ResumeTiming();
     }
     state.counters["rows"] = static_cast<double>(bench.table_rows());
     // From opening until the table shows the store, polls included.
     state.counters["filled_after_ms"] = until_filled.count() / static_cast<double>(state.iterations());
+    // The longest the window thread stood still meanwhile (opening and filling included).
+    state.counters["longest_stall_ms"] = longest_stall_ms;
 }
 BENCHMARK(BM_OpenWindowOverStore)
     ->ArgNames({"records", "distinct_titles"})

@@ -119,6 +119,22 @@ TEST(Store, WritesWhatTheGenericJsonWriterWrites) {
     EXPECT_EQ(read_file(store_path(root.path())), to_platform_line_ends(serialize_json(array)));
 }
 
+// A store of several mebibytes is written in pieces; the file is the same.
+TEST(Store, ALargeStoreIsWrittenWhole) {
+    std::vector<ArticleRecord> records;
+    Json array = Json::array();
+    for (int i = 0; i < 3000; ++i) {
+        records.push_back(sample_record("id" + std::to_string(i), "Fähre " + std::to_string(i)));
+        records.back().summary = std::string(600, 'x') + "\n" + std::to_string(i);
+        array.push_back(record_to_json(records.back()));
+    }
+    TempFolder root;
+    save_records(root.path(), records);
+    const std::string saved = read_file(store_path(root.path()));
+    EXPECT_GT(saved.size(), 3u << 20);
+    EXPECT_EQ(saved, to_platform_line_ends(serialize_json(array)));
+}
+
 TEST(Store, SkipsElementsThatAreNoRecord) {
     Json complete = record_to_json(sample_record("ok", "Sturm auf Tessholm"));
     auto changed = [&](auto change) {

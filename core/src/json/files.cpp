@@ -31,19 +31,30 @@ std::string describe(const std::error_code& error) {
     return "Systemfehler " + std::to_string(error.value());
 }
 
-// Writes all bytes and flushes them to the disk, so that the rename that
-// follows never exposes a file whose content is still in flight.
-void write_and_sync(const fs::path& path, std::string_view content, const fs::path& target) {
+// Writes the pieces the producer gives and flushes them to the disk, so that
+// the rename that follows never exposes a file whose content is still in flight.
+void write_and_sync(const fs::path& path, const ContentProducer& produce, const fs::path& target) {
 #ifdef _WIN32
     std::FILE* file = _wfopen(path.c_str(), L"wbx");
     if (!file)
         throw FileError("Die Datei " + path_to_utf8(target) +
                         " konnte nicht angelegt werden: " + describe_system_error(errno));
-    bool ok = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = _commit(_fileno(file)) == 0 && ok;
-    int error = errno;
-    ok = std::fclose(file) == 0 && ok;
+    bool ok = true;
+    int error = 0;
+    produce([&](std::string_view piece) {
+        if (ok && std::fwrite(piece.data(), 1, piece.size(), file) != piece.size()) {
+            ok = false;
+            error = errno;
+        }
+    });
+    if (ok && (std::fflush(file) != 0 || _commit(_fileno(file)) != 0)) {
+        ok = false;
+        error = errno;
+    }
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
 #else
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
@@ -51,19 +62,21 @@ void write_and_sync(const fs::path& path, std::string_view content, const fs::pa
                         " konnte nicht angelegt werden: " + describe_system_error(errno));
     bool ok = true;
     int error = 0;
-    const char* data = content.data();
-    std::size_t left = content.size();
-    while (ok && left > 0) {
-        ssize_t written = ::write(fd, data, left);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            ok = false;
-            error = errno;
-            break;
+    produce([&](std::string_view piece) {
+        const char* data = piece.data();
+        std::size_t left = piece.size();
+        while (ok && left > 0) {
+            ssize_t written = ::write(fd, data, left);
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) {
+                ok = false;
+                error = errno;
+                break;
+            }
+            data += written;
+            left -= static_cast<std::size_t>(written);
         }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    });
     if (ok && ::fsync(fd) != 0) {
         ok = false;
         error = errno;
@@ -81,6 +94,10 @@ void write_and_sync(const fs::path& path, std::string_view content, const fs::pa
     }
 }
 
+ContentProducer whole(std::string_view content) {
+    return [content](const ContentPiece& write) { write(content); };
+}
+
 // The temporary file beside path is named path + TEMPORARY_MARK + "<digits>-<digits>".
 constexpr std::string_view TEMPORARY_MARK = ".tmp-";
 
@@ -88,9 +105,19 @@ bool is_digits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A name beside path that no other file has: path + TEMPORARY_MARK + "<digits>-<digits>".
+fs::path unique_temporary_path(const fs::path& path) {
+    static std::atomic<unsigned> counter{0};
+    fs::path temporary = path;
+    temporary += std::string(TEMPORARY_MARK) +
+                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
+                 std::to_string(counter.fetch_add(1));
+    return temporary;
+}
+
 // Creates the target's folder and writes the content into a fresh temporary file beside the target (same file
 // system, so the rename is atomic); returns the temporary file.
-fs::path write_temporary(const fs::path& path, std::string_view content) {
+fs::path write_temporary(const fs::path& path, const ContentProducer& content) {
     std::error_code error;
     fs::path folder = path.parent_path();
     if (!folder.empty()) {
@@ -98,11 +125,7 @@ fs::path write_temporary(const fs::path& path, std::string_view content) {
         if (error)
             throw FileError("Der Ordner " + path_to_utf8(folder) + " konnte nicht angelegt werden: " + describe(error));
     }
-    static std::atomic<unsigned> counter{0};
-    auto unique = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
-                  std::to_string(counter.fetch_add(1));
-    fs::path temporary = path;
-    temporary += std::string(TEMPORARY_MARK) + unique;
+    const fs::path temporary = unique_temporary_path(path);
     write_and_sync(temporary, content, path);
     return temporary;
 }
@@ -128,24 +151,58 @@ void replace(const fs::path& temporary, const fs::path& target, std::chrono::mil
     }
 }
 
+// Keeps the file's present content beside it under a temporary name: a
+// second link to it where the file system allows one, else a copy. Empty when
+// there is no regular file or it cannot be kept.
+std::optional<fs::path> keep_previous_content(const fs::path& path) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) return std::nullopt;
+    fs::path kept = unique_temporary_path(path);
+    fs::create_hard_link(path, kept, error);
+    if (!error) return kept;
+    fs::remove(kept, error);
+    if (fs::copy_file(path, kept, error) && !error) return kept;
+    fs::remove(kept, error);
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> read_file_bytes(const fs::path& path) {
     std::error_code error;
     if (!fs::is_regular_file(path, error)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+#ifdef _WIN32
+    std::FILE* file = _wfopen(path.c_str(), L"rb");
+#else
+    std::FILE* file = std::fopen(path.c_str(), "rbe");
+#endif
+    if (!file) return std::nullopt;
+    // Read straight into the result, not through the stream's buffer: the
+    // store is tens of megabytes.
+    std::setvbuf(file, nullptr, _IONBF, 0);
     std::string content;
-    auto size = fs::file_size(path, error);
-    if (!error) content.reserve(static_cast<std::size_t>(size));
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        content.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) return std::nullopt;
+    const auto size = fs::file_size(path, error);
+    std::size_t filled = 0;
+    // The size is a first guess: the file may grow while it is read.
+    for (std::size_t capacity = error ? std::size_t{1} << 16 : static_cast<std::size_t>(size) + 1;;
+         capacity = content.size() * 2) {
+        content.resize(capacity);
+        filled += std::fread(content.data() + filled, 1, content.size() - filled, file);
+        if (filled < content.size()) break;
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return std::nullopt;
+    content.resize(filled);
     return content;
 }
 
 void write_file_atomically(const fs::path& path, std::string_view content, std::chrono::milliseconds retry_limit) {
+    replace(write_temporary(path, whole(content)), path, retry_limit);
+}
+
+void write_file_atomically(const fs::path& path, const ContentProducer& content,
+                           std::chrono::milliseconds retry_limit) {
     replace(write_temporary(path, content), path, retry_limit);
 }
 
@@ -159,22 +216,35 @@ FileReplacement::~FileReplacement() {
 }
 
 void FileReplacement::stage(const fs::path& path, std::string_view content) {
+    staged_.push_back({path, write_temporary(path, whole(content))});
+}
+
+void FileReplacement::stage_pieces(const fs::path& path, const ContentProducer& content) {
     staged_.push_back({path, write_temporary(path, content)});
 }
 
 void FileReplacement::commit() {
-    // The previous content of each target replaced so far; none for a target that did not exist.
-    std::vector<std::optional<std::string>> previous;
+    // The previous content of each target replaced so far, kept beside it
+    // (not in memory: the store is tens of megabytes); none for a target that
+    // did not exist or could not be kept.
+    std::vector<std::optional<fs::path>> previous;
+    auto remove_kept = [&] {
+        for (const auto& kept : previous) {
+            std::error_code ignored;
+            if (kept) fs::remove(*kept, ignored);
+        }
+    };
     for (std::size_t i = 0; i < staged_.size(); ++i) {
         try {
-            previous.push_back(read_file_bytes(staged_[i].target));
+            previous.push_back(keep_previous_content(staged_[i].target));
             replace(staged_[i].temporary, staged_[i].target, retry_limit_);
         } catch (const FileError&) {
             for (std::size_t j = i; j-- > 0;) {
                 std::error_code ignored;
                 if (previous[j]) {
                     try {
-                        write_file_atomically(staged_[j].target, *previous[j], retry_limit_);
+                        replace(*previous[j], staged_[j].target, retry_limit_);
+                        previous[j].reset();
                     } catch (const FileError&) {
                         // The first failure is the one to report.
                     }
@@ -182,10 +252,12 @@ void FileReplacement::commit() {
                     fs::remove(staged_[j].target, ignored);
                 }
             }
+            remove_kept();
             staged_.erase(staged_.begin(), staged_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
             throw;
         }
     }
+    remove_kept();
     staged_.clear();
 }
 
@@ -215,6 +287,14 @@ std::string to_platform_line_ends(std::string_view text) {
     return result;
 #else
     return std::string(text);
+#endif
+}
+
+std::string with_platform_line_ends(std::string text) {
+#ifdef _WIN32
+    return to_platform_line_ends(text);
+#else
+    return text;
 #endif
 }
 

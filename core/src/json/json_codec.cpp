@@ -1,15 +1,14 @@
-// The JSON codec of the program's files: a strict
-// RFC 8259 reader with the number words NaN, Infinity and -Infinity, and the
-// writer of the two-space layout.
+// The JSON codec of the program's files: the tree reader over the pull
+// reader (json_pull_reader.cpp), and the writer of the two-space layout.
 //
-// The reader is iterative: nesting is held in an explicit stack of frames, so
-// no input can exhaust the call stack; deeper nesting than JSON_MAX_DEPTH is
-// refused. It never throws (an allocation failure also gives an empty result)
-// and reads nothing outside the given text.
+// The tree is built iteratively, with an explicit stack of frames, so no
+// input can exhaust the call stack. parse_json never throws (an allocation
+// failure also gives an empty result).
 //
-// Both directions scan strings in runs of plain bytes and append to one
-// buffer; the store of ~15 MB is parsed and written many times per session.
+// The writer scans strings in runs of plain bytes and appends to one buffer.
 #include "tessholm/json/json.h"
+
+#include "json_bytes.h"
 
 #include "tessholm/text/ascii.h"
 #include "tessholm/text/utf8.h"
@@ -37,56 +36,7 @@ using ObjectMembers = Json::object_t;
 using ArrayItems = Json::array_t;
 
 // ---------------------------------------------------------------------------
-// UTF-8
-
-// The UTF-8 sequence at p, a byte >= 0x80.
-inline Utf8Sequence _utf8_at(const unsigned char* p, const unsigned char* end) {
-    return decode_utf8_at(std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)), 0);
-}
-
-// Byte classes for the string scanners: 0 is a byte that is copied as it is.
-// Reader: 1 = quotation mark, 2 = backslash, 3 = control character, 4 = non-ASCII.
-// Writer: the same classes; it escapes 1 to 3 and checks 4.
-struct ByteClasses {
-    unsigned char table[256];
-    constexpr ByteClasses() : table{} {
-        for (int c = 0; c < 256; ++c) {
-            unsigned char k = 0;
-            if (c < 0x20) k = 3;
-            else if (c == '"') k = 1;
-            else if (c == '\\') k = 2;
-            else if (c >= 0x80) k = 4;
-            table[c] = k;
-        }
-    }
-};
-constexpr ByteClasses BYTE_CLASSES{};
-
-// Skips bytes of class 0 from p, eight at a time while no other byte is in
-// sight. Returns the first byte that is not of class 0, or end.
-inline const unsigned char* _skip_plain(const unsigned char* p, const unsigned char* end) {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    while (end - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        // Any byte below 0x20, equal to '"' or '\\', or with its high bit set
-        // (the classic "has less" and "has zero" tests; exact about whether
-        // there is such a byte in the word).
-        const std::uint64_t quote = word ^ (ones * '"');
-        const std::uint64_t backslash = word ^ (ones * '\\');
-        const std::uint64_t special =
-            (((word - ones * 0x20) & ~word) | ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) | word) &
-            highs;
-        if (special != 0) break;
-        p += 8;
-    }
-    while (p < end && BYTE_CLASSES.table[*p] == 0) ++p;
-    return p;
-}
-
-// ---------------------------------------------------------------------------
-// Reader
+// Tree reader
 
 constexpr std::size_t LINEAR_KEY_SEARCH_LIMIT = 24;
 
@@ -156,405 +106,69 @@ struct Frame {
 // The frame stack grows by moving frames that hold partly read values.
 static_assert(std::is_nothrow_move_constructible_v<Frame>);
 
-class Reader {
+// Builds the tree of one value from the reader's events; containers are
+// handled with the frame stack.
+class TreeBuilder {
 public:
-    explicit Reader(std::string_view text)
-        : p_(reinterpret_cast<const unsigned char*>(text.data())), end_(p_ + text.size()) {}
+    explicit TreeBuilder(JsonPullReader& reader) : reader_(reader) {}
 
-    std::optional<Json> read() {
-        skip_space();
-        Json result;
-        if (!read_value(result)) return std::nullopt;
-        skip_space();
-        if (p_ != end_) return std::nullopt;
-        return std::optional<Json>(std::move(result));
-    }
-
-    // How far reading got: after a refusal, where the text stops being JSON.
-    std::size_t offset(std::string_view text) const {
-        return static_cast<std::size_t>(reinterpret_cast<const char*>(p_) - text.data());
+    bool read(JsonPullReader::Event first, Json& result) {
+        using Event = JsonPullReader::Event;
+        Event event = first;
+        Json current;
+        for (;;) {
+            switch (event) {
+                case Event::begin_object:
+                case Event::begin_array:
+                    push_frame(event == Event::begin_object);
+                    event = reader_.next();
+                    continue;
+                case Event::key:
+                    frames_[depth_ - 1].open_member(std::string(reader_.text()));
+                    event = reader_.next();
+                    continue;
+                case Event::end_object:
+                case Event::end_array: current = frames_[--depth_].finish(); break;
+                case Event::string: current = Json(std::string(reader_.text())); break;
+                case Event::number: current = number_value(reader_.number()); break;
+                case Event::boolean: current = reader_.boolean(); break;
+                case Event::null: current = nullptr; break;
+                case Event::end:
+                case Event::error: return false;
+            }
+            // A value is complete: store it in its container.
+            if (depth_ == 0) {
+                result = std::move(current);
+                return true;
+            }
+            Frame& frame = frames_[depth_ - 1];
+            if (frame.is_object) {
+                frame.members[frame.pending].second = std::move(current);
+            } else {
+                frame.items.push_back(std::move(current));
+            }
+            event = reader_.next();
+        }
     }
 
 private:
-    const unsigned char* p_;
-    const unsigned char* end_;
-    std::string scratch_;
+    JsonPullReader& reader_;
     std::vector<Frame> frames_;
     std::size_t depth_ = 0;
 
-    void skip_space() {
-        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
-    }
-
-    bool take(unsigned char c) {
-        if (p_ < end_ && *p_ == c) {
-            ++p_;
-            return true;
+    static Json number_value(const JsonNumber& number) {
+        switch (number.kind) {
+            case JsonNumber::Kind::integer: return Json(number.integer);
+            case JsonNumber::Kind::unsigned_integer: return Json(number.unsigned_integer);
+            case JsonNumber::Kind::big_integer: return make_big_integer(number.text);
+            case JsonNumber::Kind::floating: break;
         }
-        return false;
+        return Json(number.floating);
     }
 
-    bool take_word(std::string_view word) {
-        if (static_cast<std::size_t>(end_ - p_) < word.size()) return false;
-        if (std::memcmp(p_, word.data(), word.size()) != 0) return false;
-        p_ += word.size();
-        return true;
-    }
-
-    Frame& push_frame(bool object) {
+    void push_frame(bool object) {
         if (depth_ == frames_.size()) frames_.emplace_back();
-        Frame& frame = frames_[depth_++];
-        frame.reset(object);
-        return frame;
-    }
-
-    // Reads the key that starts at p_ (a quotation mark) and the colon after
-    // it, and opens the member in the current frame.
-    bool read_member_key() {
-        if (!take('"')) return false;
-        std::string key;
-        if (!read_string_body(key)) return false;
-        skip_space();
-        if (!take(':')) return false;
-        frames_[depth_ - 1].open_member(std::move(key));
-        return true;
-    }
-
-    // One JSON value; containers are handled with the frame stack.
-    bool read_value(Json& result) {
-        Json current;
-        for (;;) {
-            // A value starts here.
-            skip_space();
-            if (p_ == end_) return false;
-            const unsigned char c = *p_;
-            if (c == '{' || c == '[') {
-                if (depth_ >= static_cast<std::size_t>(JSON_MAX_DEPTH)) return false;
-                ++p_;
-                const bool object = c == '{';
-                push_frame(object);
-                skip_space();
-                if (take(object ? '}' : ']')) {
-                    current = frames_[--depth_].finish();
-                } else {
-                    if (object && !read_member_key()) return false;
-                    continue;  // to the first element or member value
-                }
-            } else if (!read_scalar(current)) {
-                return false;
-            }
-
-            // A value is complete: store it in its container, then read the
-            // separator or the closing bracket (closing possibly several levels).
-            for (;;) {
-                if (depth_ == 0) {
-                    result = std::move(current);
-                    return true;
-                }
-                Frame& frame = frames_[depth_ - 1];
-                if (frame.is_object) {
-                    frame.members[frame.pending].second = std::move(current);
-                } else {
-                    frame.items.push_back(std::move(current));
-                }
-                skip_space();
-                if (take(',')) {
-                    if (frame.is_object) {
-                        skip_space();
-                        if (!read_member_key()) return false;
-                    }
-                    break;  // to the next value
-                }
-                if (!take(frame.is_object ? '}' : ']')) return false;
-                current = frame.finish();
-                --depth_;
-            }
-        }
-    }
-
-    bool read_scalar(Json& out) {
-        const unsigned char c = *p_;
-        switch (c) {
-            case '"': {
-                ++p_;
-                return read_string_value(out);
-            }
-            case 't':
-                if (!take_word("true")) return false;
-                out = true;
-                return true;
-            case 'f':
-                if (!take_word("false")) return false;
-                out = false;
-                return true;
-            case 'n':
-                if (!take_word("null")) return false;
-                out = nullptr;
-                return true;
-            case 'N':
-                if (!take_word("NaN")) return false;
-                out = std::numeric_limits<double>::quiet_NaN();
-                return true;
-            case 'I':
-                if (!take_word("Infinity")) return false;
-                out = std::numeric_limits<double>::infinity();
-                return true;
-            default:
-                if (c == '-' || is_ascii_digit(c)) return read_number(out);
-                return false;
-        }
-    }
-
-    // After the opening quotation mark: the string's text into out.
-    // Without escapes the text is taken from the input in one piece.
-    bool read_string_value(Json& out) {
-        const unsigned char* start = p_;
-        const unsigned char* stop = nullptr;
-        if (!scan_plain_string(stop)) return false;
-        if (stop != nullptr) {
-            out = Json(std::string(reinterpret_cast<const char*>(start), static_cast<std::size_t>(stop - start)));
-            return true;
-        }
-        p_ = start;
-        scratch_.clear();
-        if (!read_string_body(scratch_)) return false;
-        out = Json(std::string(scratch_));
-        return true;
-    }
-
-    // Scans a string without escapes: on success with stop set, p_ is after
-    // the closing quote and stop at it. On a backslash stop stays null (the
-    // caller decodes). False when the string is malformed.
-    bool scan_plain_string(const unsigned char*& stop) {
-        const unsigned char* p = p_;
-        for (;;) {
-            p = _skip_plain(p, end_);
-            if (p == end_) return false;
-            switch (BYTE_CLASSES.table[*p]) {
-                case 1:
-                    stop = p;
-                    p_ = p + 1;
-                    return true;
-                case 2: return true;
-                case 4: {
-                    const std::size_t length = _utf8_at(p, end_).length;
-                    if (length == 0) return false;
-                    p += length;
-                    break;
-                }
-                default: return false;  // control character
-            }
-        }
-    }
-
-    bool read_hex4(std::uint32_t& value) {
-        if (end_ - p_ < 4) return false;
-        value = 0;
-        for (int i = 0; i < 4; ++i) {
-            const int digit = hex_digit_value(p_[i]);
-            if (digit < 0) return false;
-            value = (value << 4) | static_cast<std::uint32_t>(digit);
-        }
-        p_ += 4;
-        return true;
-    }
-
-    // After the opening quotation mark: decodes up to and past the closing one.
-    bool read_string_body(std::string& out) {
-        for (;;) {
-            const unsigned char* run = p_;
-            p_ = _skip_plain(p_, end_);
-            out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p_ - run));
-            if (p_ == end_) return false;
-            switch (BYTE_CLASSES.table[*p_]) {
-                case 1: ++p_; return true;
-                case 2:
-                    ++p_;
-                    if (!read_escape(out)) return false;
-                    break;
-                case 4: {
-                    const std::size_t length = _utf8_at(p_, end_).length;
-                    if (length == 0) return false;
-                    out.append(reinterpret_cast<const char*>(p_), length);
-                    p_ += length;
-                    break;
-                }
-                default: return false;
-            }
-        }
-    }
-
-    // After a backslash.
-    bool read_escape(std::string& out) {
-        if (p_ == end_) return false;
-        const unsigned char c = *p_++;
-        switch (c) {
-            case '"': out.push_back('"'); return true;
-            case '\\': out.push_back('\\'); return true;
-            case '/': out.push_back('/'); return true;
-            case 'b': out.push_back('\b'); return true;
-            case 'f': out.push_back('\f'); return true;
-            case 'n': out.push_back('\n'); return true;
-            case 'r': out.push_back('\r'); return true;
-            case 't': out.push_back('\t'); return true;
-            case 'u': break;
-            default: return false;
-        }
-        std::uint32_t unit = 0;
-        if (!read_hex4(unit)) return false;
-        if (is_high_surrogate(unit)) {
-            // A high surrogate: combined with an escaped low surrogate right after it.
-            if (end_ - p_ >= 6 && p_[0] == '\\' && p_[1] == 'u') {
-                const unsigned char* mark = p_;
-                p_ += 2;
-                std::uint32_t low = 0;
-                if (!read_hex4(low)) return false;
-                if (is_low_surrogate(low)) {
-                    append_utf8(code_point_of_surrogates(unit, low), out);
-                    return true;
-                }
-                p_ = mark;  // the next escape is read on its own
-            }
-            out.append(REPLACEMENT_CHARACTER_UTF8);
-            return true;
-        }
-        if (is_low_surrogate(unit)) {
-            out.append(REPLACEMENT_CHARACTER_UTF8);  // a low surrogate without its high one
-            return true;
-        }
-        append_utf8(unit, out);
-        return true;
-    }
-
-    // Where the parts of a number literal lie in the input.
-    struct NumberParts {
-        const unsigned char* integer_start = nullptr;
-        const unsigned char* integer_end = nullptr;
-        const unsigned char* exponent_digits = nullptr;  // null: no exponent
-        bool exponent_negative = false;
-        bool is_float = false;  // with a fraction or an exponent
-    };
-
-    // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)? or -Infinity.
-    bool read_number(Json& out) {
-        const unsigned char* start = p_;
-        const bool negative = take('-');
-        if (negative && p_ < end_ && *p_ == 'I') {
-            if (!take_word("Infinity")) return false;
-            out = -std::numeric_limits<double>::infinity();
-            return true;
-        }
-        NumberParts parts;
-        if (!scan_number(parts)) return false;
-        const std::string_view text(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p_ - start));
-        if (!parts.is_float) {
-            read_integer(text, negative, out);
-            return true;
-        }
-        return read_double(text, parts, negative, out);
-    }
-
-    // Skips a run of digits; false when there is none.
-    bool skip_digits() {
-        const unsigned char* start = p_;
-        while (p_ < end_ && is_ascii_digit(*p_)) ++p_;
-        return p_ != start;
-    }
-
-    // The literal after its sign, up to its end; false when it is malformed.
-    bool scan_number(NumberParts& parts) {
-        if (p_ == end_ || !is_ascii_digit(*p_)) return false;
-        parts.integer_start = p_;
-        if (*p_ == '0') {
-            ++p_;
-        } else {
-            skip_digits();
-        }
-        parts.integer_end = p_;
-        if (take('.')) {
-            if (!skip_digits()) return false;
-            parts.is_float = true;
-        }
-        if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
-            ++p_;
-            if (p_ < end_ && (*p_ == '+' || *p_ == '-')) parts.exponent_negative = *p_++ == '-';
-            parts.exponent_digits = p_;
-            if (!skip_digits()) return false;
-            parts.is_float = true;
-        }
-        return true;
-    }
-
-    // An integer literal: int64 when it fits, else uint64, else a big integer.
-    static void read_integer(std::string_view text, bool negative, Json& out) {
-        const char* first = text.data();
-        const char* last = first + text.size();
-        std::int64_t signed_value = 0;
-        auto [ptr, error] = std::from_chars(first, last, signed_value);
-        if (error == std::errc() && ptr == last) {
-            out = signed_value;
-            return;
-        }
-        if (!negative) {
-            std::uint64_t unsigned_value = 0;
-            auto [uptr, uerror] = std::from_chars(first, last, unsigned_value);
-            if (uerror == std::errc() && uptr == last) {
-                out = unsigned_value;
-                return;
-            }
-        }
-        out = make_big_integer(text);
-    }
-
-    bool read_double(std::string_view text, const NumberParts& parts, bool negative, Json& out) const {
-        const char* last = text.data() + text.size();
-        double value = 0.0;
-        auto [ptr, error] = std::from_chars(text.data(), last, value);
-        if (error == std::errc::result_out_of_range) {
-            value = out_of_range_value(parts, negative);
-        } else if (error != std::errc() || ptr != last) {
-            return false;
-        }
-        out = value;
-        return true;
-    }
-
-    // The value of a literal that lies beyond double's range: infinity when
-    // its magnitude is too large, zero when it is too small, with its sign.
-    // The literal ends at p_.
-    double out_of_range_value(const NumberParts& parts, bool negative) const {
-        // Decimal exponent of the first significant digit, saturated.
-        constexpr std::int64_t saturation = 1'000'000'000;
-        std::int64_t exponent = 0;
-        if (parts.exponent_digits != nullptr) {
-            for (const unsigned char* q = parts.exponent_digits; q < p_ && is_ascii_digit(*q); ++q) {
-                exponent = exponent * 10 + (*q - '0');
-                if (exponent > saturation) exponent = saturation;
-            }
-            if (parts.exponent_negative) exponent = -exponent;
-        }
-        std::int64_t position = 0;
-        bool found = false;
-        const unsigned char* q = parts.integer_start;
-        for (; q < parts.integer_end; ++q) {
-            if (*q != '0') {
-                position = (parts.integer_end - q) - 1;
-                found = true;
-                break;
-            }
-        }
-        if (!found && parts.integer_end < p_ && *parts.integer_end == '.') {
-            std::int64_t index = 0;
-            for (q = parts.integer_end + 1; q < p_ && is_ascii_digit(*q); ++q, ++index) {
-                if (*q != '0') {
-                    position = -(index + 1);
-                    found = true;
-                    break;
-                }
-            }
-        }
-        const double magnitude = found && position + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-        return negative ? -magnitude : magnitude;
+        frames_[depth_++].reset(object);
     }
 };
 
@@ -580,11 +194,11 @@ void _write_string(std::string& out, std::string_view text) {
     const auto* end = p + text.size();
     for (;;) {
         const unsigned char* run = p;
-        p = _skip_plain(p, end);
+        p = json_bytes::skip_plain(p, end);
         out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
         if (p == end) break;
         const unsigned char c = *p;
-        switch (BYTE_CLASSES.table[c]) {
+        switch (json_bytes::BYTE_CLASSES.table[c]) {
             case 1:
                 out.append("\\\"", 2);
                 ++p;
@@ -612,7 +226,7 @@ void _write_string(std::string& out, std::string_view text) {
                 // Non-ASCII: copied when well-formed; a malformed sequence
                 // (only possible in a value built in memory) becomes U+FFFD,
                 // so that the file written can always be read back.
-                const Utf8Sequence sequence = _utf8_at(p, end);
+                const Utf8Sequence sequence = json_bytes::utf8_at(p, end);
                 if (sequence.length > 0) {
                     out.append(reinterpret_cast<const char*>(p), sequence.length);
                     p += sequence.length;
@@ -778,10 +392,17 @@ void append_json_double(std::string& out, double value) {
     }
 }
 
+bool read_json_value(JsonPullReader& reader, JsonPullReader::Event first, Json& out) {
+    return TreeBuilder(reader).read(first, out);
+}
+
 std::optional<Json> parse_json(std::string_view text) {
     try {
-        Reader reader(text);
-        return reader.read();
+        JsonPullReader reader(text);
+        Json value;
+        if (!read_json_value(reader, reader.next(), value)) return std::nullopt;
+        if (reader.next() != JsonPullReader::Event::end) return std::nullopt;
+        return std::optional<Json>(std::move(value));
     } catch (...) {
         // Only an allocation failure can get here: the text is then unusable.
         return std::nullopt;
@@ -790,9 +411,11 @@ std::optional<Json> parse_json(std::string_view text) {
 
 std::size_t json_error_offset(std::string_view text) {
     try {
-        Reader reader(text);
-        if (reader.read()) return text.size();
-        return reader.offset(text);
+        JsonPullReader reader(text);
+        Json value;
+        if (read_json_value(reader, reader.next(), value) && reader.next() == JsonPullReader::Event::end)
+            return text.size();
+        return reader.offset();
     } catch (...) {
         return 0;
     }

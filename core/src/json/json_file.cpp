@@ -36,27 +36,45 @@ bool is_json_white_space_only(std::string_view text) {
 
 }  // namespace
 
-JsonFileReading read_json_file_checked(const fs::path& path) {
-    JsonFileReading reading;
+std::string_view JsonFileText::text() const {
+    std::string_view text = content;
+    if (text.starts_with(UTF8_BYTE_ORDER_MARK)) text.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
+    return text;
+}
+
+JsonFileText read_json_file_text(const fs::path& path) {
+    JsonFileText file;
     std::error_code error;
     const fs::file_status status = fs::symlink_status(path, error);
-    if (!fs::exists(status)) return reading;
-    reading.exists = true;
+    if (!fs::exists(status)) return file;
+    file.exists = true;
     auto bytes = read_file_bytes(path);
     if (!bytes) {
-        reading.problem = fs::is_directory(path, error) ? "ein Ordner statt einer Datei" : "nicht lesbar";
+        file.problem = fs::is_directory(path, error) ? "ein Ordner statt einer Datei" : "nicht lesbar";
+        return file;
+    }
+    file.readable = true;
+    file.content = std::move(*bytes);
+    return file;
+}
+
+std::string json_text_problem(std::string_view text) {
+    if (!is_valid_utf8(text))
+        return "kein gültiges UTF-8 in Zeile " + std::to_string(line_at(text, first_malformed_utf8(text)));
+    if (is_json_white_space_only(text)) return "die Datei ist leer";
+    return "kein gültiges JSON in Zeile " + std::to_string(line_at(text, json_error_offset(text)));
+}
+
+JsonFileReading read_json_file_checked(const fs::path& path) {
+    JsonFileReading reading;
+    JsonFileText file = read_json_file_text(path);
+    reading.exists = file.exists;
+    if (!file.readable) {
+        reading.problem = std::move(file.problem);
         return reading;
     }
-    std::string_view text = *bytes;
-    if (text.starts_with(UTF8_BYTE_ORDER_MARK)) text.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
-    if (!is_valid_utf8(text)) {
-        reading.problem = "kein gültiges UTF-8 in Zeile " + std::to_string(line_at(text, first_malformed_utf8(text)));
-        return reading;
-    }
-    reading.value = parse_json(text);
-    if (reading.value) return reading;
-    if (is_json_white_space_only(text)) reading.problem = "die Datei ist leer";
-    else reading.problem = "kein gültiges JSON in Zeile " + std::to_string(line_at(text, json_error_offset(text)));
+    reading.value = parse_json(file.text());
+    if (!reading.value) reading.problem = json_text_problem(file.text());
     return reading;
 }
 
@@ -68,7 +86,7 @@ Json load_json(const fs::path& path, const Json& fallback) {
 }
 
 void save_json(const fs::path& path, const Json& value) {
-    write_file_atomically(path, to_platform_line_ends(serialize_json(value)));
+    write_file_atomically(path, with_platform_line_ends(serialize_json(value)));
 }
 
 }  // namespace tessholm

@@ -111,19 +111,24 @@ std::string errors_section(const std::vector<std::string>& feed_errors) {
     return section + "</ul></section>";
 }
 
-std::string cards(const detail::ReportContent& content) {
-    if (content.topics.empty()) return "<p>Noch keine Treffer. Der Standardfeed ist bereits vorkonfiguriert.</p>";
-    std::string text;
+// The cards and the appendix are appended to the page as they are made: the
+// page of a large store is never held twice.
+void append_cards(std::string& text, const detail::ReportContent& content) {
+    if (content.topics.empty()) {
+        text += "<p>Noch keine Treffer. Der Standardfeed ist bereits vorkonfiguriert.</p>";
+        return;
+    }
     for (std::size_t i = 0; i < content.topics.size(); ++i) {
         if (i > 0) text += '\n';
         text += _html_topic(content.topics[i], content.records);
     }
-    return text;
 }
 
-std::string appendix(const detail::ReportContent& content) {
-    if (content.topics.empty()) return "<p>Noch keine Links.</p>";
-    std::string text;
+void append_appendix(std::string& text, const detail::ReportContent& content) {
+    if (content.topics.empty()) {
+        text += "<p>Noch keine Links.</p>";
+        return;
+    }
     for (std::size_t i = 0; i < content.topics.size(); ++i) {
         const TopicGroup& topic = content.topics[i];
         if (i > 0) text += '\n';
@@ -135,11 +140,10 @@ std::string appendix(const detail::ReportContent& content) {
         }
         text += "</ol>";
     }
-    return text;
 }
 
 std::string page(const std::vector<std::string>& feed_errors, const detail::ReportContent& content) {
-    return concat({R"(<!doctype html>
+    std::string html = concat({R"(<!doctype html>
 <html lang="de">
   <head>
     <meta charset="utf-8">
@@ -169,19 +173,22 @@ std::string page(const std::vector<std::string>& feed_errors, const detail::Repo
       <header>
         <img src="assets/tessholm_alert_logo.svg" alt="Logo">
         <div><h1>Tidenbrief</h1><div>Manueller Google-News-Bericht · )",
-                   escape(detail::report_timestamp()), R"(</div></div>
+                               escape(detail::report_timestamp()), R"(</div></div>
       </header>
       <p>Ähnliche Beiträge sind zu Themen zusammengefasst. Neue Themen stehen zuerst; bereits bekannte Themen folgen danach. Die Bewertung ist eine automatische Relevanzheuristik und keine redaktionelle Faktenprüfung.</p>
       )",
-                   errors_section(feed_errors), R"(
-      )",
-                   cards(content), R"(
-      <section class="appendix"><h2>Anhang: Links zu den Beiträgen</h2>)",
-                   appendix(content), R"(</section>
+                               errors_section(feed_errors), R"(
+      )"});
+    append_cards(html, content);
+    html += R"(
+      <section class="appendix"><h2>Anhang: Links zu den Beiträgen</h2>)";
+    append_appendix(html, content);
+    html += R"(</section>
     </main>
   </body>
 </html>
-)"});
+)";
+    return html;
 }
 
 // The page refers to the logo beside it; the first report copies it from the
@@ -204,20 +211,20 @@ namespace detail {
 std::filesystem::path stage_html_report_of(FileReplacement& replacement, const std::filesystem::path& root,
                                            const ReportContent& content, const std::vector<std::string>& feed_errors,
                                            const std::filesystem::path& resource_root) {
-    const std::string html = page(feed_errors, content);
+    std::string html = page(feed_errors, content);
     ensure_logo_copy(root, resource_root);
     const std::filesystem::path path = root / HTML_REPORT_FILE_NAME;
-    replacement.stage(path, to_platform_line_ends(html));
+    replacement.stage(path, with_platform_line_ends(std::move(html)));
     return path;
 }
 
 std::filesystem::path write_html_report_of(const std::filesystem::path& root, const ReportContent& content,
                                            const std::vector<std::string>& feed_errors,
                                            const std::filesystem::path& resource_root) {
-    const std::string html = page(feed_errors, content);
+    std::string html = page(feed_errors, content);
     ensure_logo_copy(root, resource_root);
     const std::filesystem::path path = root / HTML_REPORT_FILE_NAME;
-    write_file_atomically(path, to_platform_line_ends(html));
+    write_file_atomically(path, with_platform_line_ends(std::move(html)));
     write_text_report_of(root, content, feed_errors);
     return path;
 }

@@ -18,8 +18,23 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
     return joined;
 }
 
-void add_overview_entry(std::vector<std::string>& lines, std::size_t number, const TopicGroup& topic,
-                        const RecordMap& records) {
+// The report's lines, joined by line breaks as they are added: the report of
+// a large store is never held as separate lines and then again whole.
+class Lines {
+public:
+    void push_back(std::string_view line) {
+        if (count_++ > 0) text_ += '\n';
+        text_ += line;
+    }
+    void emplace_back() { push_back({}); }
+    std::string take() { return std::move(text_); }
+
+private:
+    std::string text_;
+    std::size_t count_ = 0;
+};
+
+void add_overview_entry(Lines& lines, std::size_t number, const TopicGroup& topic, const RecordMap& records) {
     std::vector<std::string> links;
     for (std::size_t i = 0; i < topic.article_ids.size(); ++i) {
         auto record = records.find(topic.article_ids[i]);
@@ -39,8 +54,7 @@ void add_overview_entry(std::vector<std::string>& lines, std::size_t number, con
     lines.emplace_back();
 }
 
-void add_appendix_entry(std::vector<std::string>& lines, std::size_t number, const TopicGroup& topic,
-                        const RecordMap& records) {
+void add_appendix_entry(Lines& lines, std::size_t number, const TopicGroup& topic, const RecordMap& records) {
     lines.push_back(concat({"Thema ", std::to_string(number), ": ", topic.label}));
     for (const auto& id : topic.article_ids) {
         auto record = records.find(id);
@@ -54,18 +68,19 @@ void add_appendix_entry(std::vector<std::string>& lines, std::size_t number, con
 namespace {
 
 std::string text_report(const ReportContent& content, const std::vector<std::string>& feed_errors) {
-    std::vector<std::string> lines = {
-        "Tidenbrief",
-        "===============",
-        concat({"Erstellt: ", report_timestamp()}),
-        "Neue Themen stehen zuerst; danach folgen bereits bekannte Themen.",
-    };
+    Lines lines;
+    lines.push_back("Tidenbrief");
+    lines.push_back("===============");
+    lines.push_back(concat({"Erstellt: ", report_timestamp()}));
+    lines.push_back("Neue Themen stehen zuerst; danach folgen bereits bekannte Themen.");
     if (!feed_errors.empty()) {
         lines.emplace_back();
         lines.push_back("Feed-Fehler:");
         for (const auto& error : feed_errors) lines.push_back(concat({"- ", error}));
     }
-    lines.insert(lines.end(), {"", "Themenübersicht", "----------------"});
+    lines.emplace_back();
+    lines.push_back("Themenübersicht");
+    lines.push_back("----------------");
     for (std::size_t i = 0; i < content.topics.size(); ++i)
         add_overview_entry(lines, i + 1, content.topics[i], content.records);
     lines.push_back("Anhang: Links");
@@ -73,7 +88,7 @@ std::string text_report(const ReportContent& content, const std::vector<std::str
     for (std::size_t i = 0; i < content.topics.size(); ++i)
         add_appendix_entry(lines, i + 1, content.topics[i], content.records);
 
-    return to_platform_line_ends(join(lines, "\n"));
+    return with_platform_line_ends(lines.take());
 }
 
 }  // namespace

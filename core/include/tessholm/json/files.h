@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -26,10 +27,18 @@ std::optional<std::string> read_file_bytes(const std::filesystem::path& path);
 // editor, a virus scanner), and such holds are usually brief.
 inline constexpr std::chrono::milliseconds REPLACE_RETRY_LIMIT{2000};
 
+// A content too large to hold whole is given to a writer in pieces: the
+// producer calls the piece writer once per piece, in order.
+using ContentPiece = std::function<void(std::string_view piece)>;
+using ContentProducer = std::function<void(const ContentPiece& write)>;
+
 // Replaces the file with the content: creates missing parent folders, writes a
 // temporary file beside it, flushes it to disk and renames it over the old one
 // (on Windows trying again for up to retry_limit). Throws FileError.
 void write_file_atomically(const std::filesystem::path& path, std::string_view content,
+                           std::chrono::milliseconds retry_limit = REPLACE_RETRY_LIMIT);
+// The same for a content given in pieces.
+void write_file_atomically(const std::filesystem::path& path, const ContentProducer& content,
                            std::chrono::milliseconds retry_limit = REPLACE_RETRY_LIMIT);
 
 // Files that change together. stage() writes each content into a temporary
@@ -46,6 +55,8 @@ public:
     FileReplacement& operator=(const FileReplacement&) = delete;
 
     void stage(const std::filesystem::path& path, std::string_view content);
+    // The same for a content given in pieces.
+    void stage_pieces(const std::filesystem::path& path, const ContentProducer& content);
     void commit();
 
 private:
@@ -64,6 +75,8 @@ void remove_leftover_temporaries(const std::filesystem::path& path);
 
 // Text written with "\n" in the platform's line ends (CR LF on Windows).
 std::string to_platform_line_ends(std::string_view text);
+// The same, taking the text: elsewhere than on Windows it is returned as it is, not copied.
+std::string with_platform_line_ends(std::string text);
 
 // Keeps an existing file that could not be used as
 // "<name>.unbrauchbar-YYYYMMDD-HHMMSS" (local time; "-2", "-3" ... appended

@@ -7,6 +7,8 @@
 // binary values other than big integers are replaced on writing, see below).
 #pragma once
 
+#include "tessholm/json/json_pull_reader.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
@@ -43,6 +45,11 @@ inline constexpr int JSON_MAX_DEPTH = 512;
 //   becomes U+FFFD; a high and low surrogate escape in a row become their one
 //   character.
 std::optional<Json> parse_json(std::string_view text);
+
+// Reads the value whose first event the reader just gave (begin_object or
+// begin_array: up to its end) into out, by the rules of parse_json. False
+// when the text is no JSON there.
+bool read_json_value(JsonPullReader& reader, JsonPullReader::Event first, Json& out);
 
 // For messages about a text that parse_json refuses: the byte offset at
 // which reading stopped (the text's size when it ended too early or was

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tessholm {
 
@@ -21,6 +22,24 @@ struct JsonFileReading {
 
 // Reads the file at path (a leading byte-order mark is skipped) and parses it.
 JsonFileReading read_json_file_checked(const std::filesystem::path& path);
+
+// A JSON file's text as read, for readers that parse it themselves.
+struct JsonFileText {
+    bool exists = false;
+    bool readable = false;
+    std::string content;  // the whole file
+    // When the file exists but cannot be read: why, as in JsonFileReading.
+    std::string problem;
+
+    // The content without a leading byte-order mark.
+    std::string_view text() const;
+};
+
+JsonFileText read_json_file_text(const std::filesystem::path& path);
+
+// Why a text that parse_json refuses is no JSON, in the words of
+// JsonFileReading::problem ("kein gültiges JSON in Zeile 3").
+std::string json_text_problem(std::string_view text);
 
 // The parsed file at path, or fallback when it is missing or unusable
 // (unreadable, not UTF-8, not JSON). A leading byte-order mark is skipped.
