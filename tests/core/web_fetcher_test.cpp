@@ -305,9 +305,10 @@ TEST_F(WebFetcherTest, BoundsEveryWaitButNotTheWholeExchange) {
     // The pieces end in the middle of header lines: bytes count as data even
     // before they make up a whole line.
     HttpResponse trickle = HttpResponse::ok("Langsam, aber stetig.");
-    // Each pause stays far under the limit (a busy machine, or Wine, stretches
-    // them), while together they last well beyond it.
-    for (std::size_t at = 10; at <= 40; at += 10) trickle.pauses.push_back({at, std::chrono::milliseconds(800)});
+    // Each pause stays far under the limit, so that even two pauses in a row
+    // do (a busy machine, or Wine, stretches them, and a wake-up without data
+    // can join two), while together they last well beyond it.
+    for (std::size_t at = 10; at <= 50; at += 10) trickle.pauses.push_back({at, std::chrono::milliseconds(600)});
     server.route("/trickle", trickle);
 
     const int limit_seconds = 2;
