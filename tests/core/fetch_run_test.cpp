@@ -307,13 +307,23 @@ TEST_F(FetchRunTest, FailedFeedsAreListedInOrderAndTheStoreIsStillSaved) {
               std::string::npos);
 }
 
-TEST_F(FetchRunTest, EmptyFeedListRewritesTheStoreSorted) {
-    save_records(root.path(), {stored("https://a.example/1", "x", "2020-01-01T00:00:00+00:00"),
-                               stored("https://a.example/2", "y", "2021-01-01T00:00:00+00:00")});
+TEST_F(FetchRunTest, EmptyFeedListRewritesTheStoreSortedWithEqualTimesInStoredOrder) {
+    // Enough records that sorting them in place would mix up equal times.
+    std::vector<ArticleRecord> records;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 60; ++i) {
+        const std::string fetched_at = i % 3 == 0 ? "2020-01-01T00:00:00+00:00" : "2021-01-01T00:00:00+00:00";
+        records.push_back(stored("https://a.example/" + std::to_string(i), "x", fetched_at));
+        if (i % 3 != 0) expected.push_back(records.back().url);
+    }
+    for (int i = 0; i < 60; i += 3) expected.push_back("https://a.example/" + std::to_string(i));
+    save_records(root.path(), records);
     auto result = run({});
-    EXPECT_EQ(result.total_count, 2);
+    EXPECT_EQ(result.total_count, 60);
     EXPECT_EQ(result.feed_item_count + result.new_count + result.processed_count, 0);
-    EXPECT_EQ(load_records(root.path()).at(0).url, "https://a.example/2");
+    std::vector<std::string> urls;
+    for (const ArticleRecord& record : load_records(root.path())) urls.push_back(record.url);
+    EXPECT_EQ(urls, expected);
 }
 
 TEST_F(FetchRunTest, RemovesOnlyTheTemporaryFilesThatKilledRunsLeft) {

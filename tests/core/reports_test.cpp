@@ -322,7 +322,7 @@ TEST(Reports, IdsWithoutRecordLeaveGapsInTheNumbering) {
     none.label = "Ohne Artikel";
     none.article_ids = {"fehlt"};
     detail::ReportContent content;
-    content.topics = {gaps, none};
+    content.topics = {&gaps, &none};
     content.records = {{"a", &first}, {"c", &third}};
     detail::write_html_report_of(root.path(), content, {}, {});
 

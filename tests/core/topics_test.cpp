@@ -484,7 +484,7 @@ TEST(SortedTopics, NewTopicsFirstEachPartNewestFirstAndStable) {
         topic("known-old", "2025-03-01", "", 0),
     };
     List order;
-    for (const auto& t : _sorted_topics(topics)) order.push_back(t.topic_id);
+    for (const TopicGroup* t : _sorted_topics(topics)) order.push_back(t->topic_id);
     EXPECT_EQ(order,
               (List{"new-tie-1", "new-tie-2", "new-old", "known-new", "known-seen", "known-old", "known-undated"}));
 }

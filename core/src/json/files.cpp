@@ -298,6 +298,15 @@ std::string with_platform_line_ends(std::string text) {
 #endif
 }
 
+void PieceBuffer::flush() {
+    if (text_.empty()) return;
+    // The buffer's memory is used again for the next piece.
+    std::string piece = with_platform_line_ends(std::move(text_));
+    write_piece_(piece);
+    text_ = std::move(piece);
+    text_.clear();
+}
+
 fs::path keep_unusable_file_aside(const fs::path& path) {
     std::error_code error;
     if (!fs::exists(fs::symlink_status(path, error))) return {};

@@ -112,25 +112,25 @@ std::string errors_section(const std::vector<std::string>& feed_errors) {
 }
 
 // The cards and the appendix are appended to the page as they are made: the
-// page of a large store is never held twice.
-void append_cards(std::string& text, const detail::ReportContent& content) {
+// page of a large store is never held whole.
+void append_cards(PieceBuffer& text, const detail::ReportContent& content) {
     if (content.topics.empty()) {
         text += "<p>Noch keine Treffer. Der Standardfeed ist bereits vorkonfiguriert.</p>";
         return;
     }
     for (std::size_t i = 0; i < content.topics.size(); ++i) {
         if (i > 0) text += '\n';
-        text += _html_topic(content.topics[i], content.records);
+        text += _html_topic(*content.topics[i], content.records);
     }
 }
 
-void append_appendix(std::string& text, const detail::ReportContent& content) {
+void append_appendix(PieceBuffer& text, const detail::ReportContent& content) {
     if (content.topics.empty()) {
         text += "<p>Noch keine Links.</p>";
         return;
     }
     for (std::size_t i = 0; i < content.topics.size(); ++i) {
-        const TopicGroup& topic = content.topics[i];
+        const TopicGroup& topic = *content.topics[i];
         if (i > 0) text += '\n';
         text += concat({"<h3>", escape(topic.label), "</h3><ol>"});
         for (const auto& id : topic.article_ids) {
@@ -142,8 +142,10 @@ void append_appendix(std::string& text, const detail::ReportContent& content) {
     }
 }
 
-std::string page(const std::vector<std::string>& feed_errors, const detail::ReportContent& content) {
-    std::string html = concat({R"(<!doctype html>
+void write_page(const std::vector<std::string>& feed_errors, const detail::ReportContent& content,
+                const ContentPiece& write_piece) {
+    PieceBuffer html(write_piece);
+    html += concat({R"(<!doctype html>
 <html lang="de">
   <head>
     <meta charset="utf-8">
@@ -173,11 +175,11 @@ std::string page(const std::vector<std::string>& feed_errors, const detail::Repo
       <header>
         <img src="assets/tessholm_alert_logo.svg" alt="Logo">
         <div><h1>Tidenbrief</h1><div>Manueller Google-News-Bericht · )",
-                               escape(detail::report_timestamp()), R"(</div></div>
+                    escape(detail::report_timestamp()), R"(</div></div>
       </header>
       <p>Ähnliche Beiträge sind zu Themen zusammengefasst. Neue Themen stehen zuerst; bereits bekannte Themen folgen danach. Die Bewertung ist eine automatische Relevanzheuristik und keine redaktionelle Faktenprüfung.</p>
       )",
-                               errors_section(feed_errors), R"(
+                    errors_section(feed_errors), R"(
       )"});
     append_cards(html, content);
     html += R"(
@@ -188,7 +190,11 @@ std::string page(const std::vector<std::string>& feed_errors, const detail::Repo
   </body>
 </html>
 )";
-    return html;
+    html.finish();
+}
+
+ContentProducer page(const std::vector<std::string>& feed_errors, const detail::ReportContent& content) {
+    return [&](const ContentPiece& write_piece) { write_page(feed_errors, content, write_piece); };
 }
 
 // The page refers to the logo beside it; the first report copies it from the
@@ -211,20 +217,18 @@ namespace detail {
 std::filesystem::path stage_html_report_of(FileReplacement& replacement, const std::filesystem::path& root,
                                            const ReportContent& content, const std::vector<std::string>& feed_errors,
                                            const std::filesystem::path& resource_root) {
-    std::string html = page(feed_errors, content);
     ensure_logo_copy(root, resource_root);
     const std::filesystem::path path = root / HTML_REPORT_FILE_NAME;
-    replacement.stage(path, with_platform_line_ends(std::move(html)));
+    replacement.stage_pieces(path, page(feed_errors, content));
     return path;
 }
 
 std::filesystem::path write_html_report_of(const std::filesystem::path& root, const ReportContent& content,
                                            const std::vector<std::string>& feed_errors,
                                            const std::filesystem::path& resource_root) {
-    std::string html = page(feed_errors, content);
     ensure_logo_copy(root, resource_root);
     const std::filesystem::path path = root / HTML_REPORT_FILE_NAME;
-    write_file_atomically(path, with_platform_line_ends(std::move(html)));
+    write_file_atomically(path, page(feed_errors, content));
     write_text_report_of(root, content, feed_errors);
     return path;
 }

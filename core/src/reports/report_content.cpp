@@ -15,7 +15,11 @@ ReportContent report_content(const std::vector<ArticleRecord>& records, const st
 }
 
 ReportContent report_content(const std::vector<ArticleRecord>& records, const RecordIdSet& new_ids) {
-    return report_content(records, build_topic_groups(records, new_ids));
+    std::vector<TopicGroup> topics = build_topic_groups(records, new_ids);
+    ReportContent content = report_content(records, topics);
+    // Moving the vector keeps its elements where the pointers found them.
+    content.grouped_here = std::move(topics);
+    return content;
 }
 
 std::string report_timestamp() { return format_local_time_now("%d.%m.%Y %H:%M"); }

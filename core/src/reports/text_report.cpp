@@ -18,19 +18,21 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
     return joined;
 }
 
-// The report's lines, joined by line breaks as they are added: the report of
-// a large store is never held as separate lines and then again whole.
+// The report's lines, joined by line breaks and written in pieces as they are
+// added: the report of a large store is never held whole.
 class Lines {
 public:
+    explicit Lines(const ContentPiece& write_piece) : text_(write_piece) {}
+
     void push_back(std::string_view line) {
         if (count_++ > 0) text_ += '\n';
         text_ += line;
     }
     void emplace_back() { push_back({}); }
-    std::string take() { return std::move(text_); }
+    void finish() { text_.finish(); }
 
 private:
-    std::string text_;
+    PieceBuffer text_;
     std::size_t count_ = 0;
 };
 
@@ -67,8 +69,9 @@ void add_appendix_entry(Lines& lines, std::size_t number, const TopicGroup& topi
 
 namespace {
 
-std::string text_report(const ReportContent& content, const std::vector<std::string>& feed_errors) {
-    Lines lines;
+void write_text_report(const ReportContent& content, const std::vector<std::string>& feed_errors,
+                       const ContentPiece& write_piece) {
+    Lines lines(write_piece);
     lines.push_back("Tidenbrief");
     lines.push_back("===============");
     lines.push_back(concat({"Erstellt: ", report_timestamp()}));
@@ -82,13 +85,16 @@ std::string text_report(const ReportContent& content, const std::vector<std::str
     lines.push_back("Themenübersicht");
     lines.push_back("----------------");
     for (std::size_t i = 0; i < content.topics.size(); ++i)
-        add_overview_entry(lines, i + 1, content.topics[i], content.records);
+        add_overview_entry(lines, i + 1, *content.topics[i], content.records);
     lines.push_back("Anhang: Links");
     lines.push_back("--------------");
     for (std::size_t i = 0; i < content.topics.size(); ++i)
-        add_appendix_entry(lines, i + 1, content.topics[i], content.records);
+        add_appendix_entry(lines, i + 1, *content.topics[i], content.records);
+    lines.finish();
+}
 
-    return with_platform_line_ends(lines.take());
+ContentProducer text_report(const ReportContent& content, const std::vector<std::string>& feed_errors) {
+    return [&](const ContentPiece& write_piece) { write_text_report(content, feed_errors, write_piece); };
 }
 
 }  // namespace
@@ -103,7 +109,7 @@ std::filesystem::path write_text_report_of(const std::filesystem::path& root, co
 std::filesystem::path stage_text_report_of(FileReplacement& replacement, const std::filesystem::path& root,
                                            const ReportContent& content, const std::vector<std::string>& feed_errors) {
     const std::filesystem::path path = root / TEXT_REPORT_FILE_NAME;
-    replacement.stage(path, text_report(content, feed_errors));
+    replacement.stage_pieces(path, text_report(content, feed_errors));
     return path;
 }
 

@@ -11,6 +11,8 @@
 #include "tessholm/topics/topics.h"
 
 #include <algorithm>
+#include <numeric>
+#include <string_view>
 #include <unordered_set>
 
 namespace tessholm {
@@ -31,6 +33,30 @@ void remove_leftovers_of_killed_runs(const fs::path& root) {
     }
 }
 
+// Newest first by fetch time; records fetched at the same moment keep their
+// order. Their positions are sorted and the records then moved along the
+// cycles of that order: std::stable_sort of the records themselves would
+// take a buffer of half as many records again.
+void sort_newest_first(std::vector<ArticleRecord>& records) {
+    std::vector<std::size_t> order(records.size());  // order[i]: the position whose record goes to i
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return records[a].fetched_at > records[b].fetched_at; });
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start) continue;
+        ArticleRecord held = std::move(records[start]);
+        std::size_t to = start;
+        while (order[to] != start) {
+            const std::size_t from = order[to];
+            records[to] = std::move(records[from]);
+            order[to] = to;
+            to = from;
+        }
+        records[to] = std::move(held);
+        order[to] = to;
+    }
+}
+
 }  // namespace
 
 std::string progress_text(const RunProgress& progress) {
@@ -47,9 +73,12 @@ FetchRunOutcome process_feeds_with_topics(const fs::path& root, const std::vecto
                                           const RunControl& control) {
     FolderLock lock(folder_lock_path(root), lock_wait);
     remove_leftovers_of_killed_runs(root);
-    std::vector<ArticleRecord> records = load_records(root);
+    LoadedStore store = load_store(root);
+    std::vector<ArticleRecord>& records = store.records;
 
-    std::unordered_set<std::string> existing_ids, known_ids, handled_ids;
+    // Views of the records' ids: the records stay unchanged until the feeds are read.
+    std::unordered_set<std::string_view> existing_ids, known_ids;
+    std::unordered_set<std::string> handled_ids;
     RecordIdSet newly_seen_ids;
     for (const auto& record : records) {
         existing_ids.insert(record.record_id);
@@ -110,8 +139,7 @@ FetchRunOutcome process_feeds_with_topics(const fs::path& root, const std::vecto
     std::erase_if(records, [&](const ArticleRecord& record) { return handled_ids.contains(record.record_id); });
     records.insert(records.end(), std::make_move_iterator(new_records.begin()),
                    std::make_move_iterator(new_records.end()));
-    std::stable_sort(records.begin(), records.end(),
-                     [](const ArticleRecord& a, const ArticleRecord& b) { return a.fetched_at > b.fetched_at; });
+    sort_newest_first(records);
 
     // The reports and the store change together. All three files are written
     // first, so that a full disk or a missing folder changes none of them; then
@@ -124,7 +152,8 @@ FetchRunOutcome process_feeds_with_topics(const fs::path& root, const std::vecto
     FileReplacement replacement;
     std::vector<TopicGroup> topics = build_topic_groups(records, newly_seen_ids);
     const ReportPaths reports = stage_reports(replacement, root, records, topics, result.feed_errors, resources);
-    if (auto damage = stage_records(replacement, root, records)) result.store_notice = damaged_store_notice(*damage);
+    if (auto damage = stage_records(replacement, root, records, store.damage))
+        result.store_notice = damaged_store_notice(*damage);
     replacement.commit();
     result.report_path = path_to_utf8(reports.html);
     result.text_report_path = path_to_utf8(reports.text);

@@ -17,26 +17,24 @@ using store_detail::RECORD_FIELDS;
 using store_detail::RecordField;
 
 // The store in the layout of serialize_json, written straight from the
-// records: a store of thousands of records is saved without building a
-// JSON value first.
+// records in pieces: a store of thousands of records is saved without
+// building a JSON value or its whole text first.
 class StoreWriter {
 public:
-    // Gives the store to write_piece in pieces of about a mebibyte, in the
-    // platform's line ends: the whole text of a large store is never held.
-    void write(const std::vector<ArticleRecord>& records, const ContentPiece& write_piece) {
+    explicit StoreWriter(const ContentPiece& write_piece) : out_(write_piece) {}
+
+    void write(const std::vector<ArticleRecord>& records) {
         if (records.empty()) {
-            write_piece("[]");
-            return;
+            out_ += "[]";
+        } else {
+            out_ += "[\n";
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                write_record(records[i]);
+                out_ += i + 1 < records.size() ? ",\n" : "\n";
+            }
+            out_ += "]";
         }
-        out_.reserve(PIECE_SIZE + PIECE_SIZE / 4);
-        out_ += "[\n";
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            write_record(records[i]);
-            out_ += i + 1 < records.size() ? ",\n" : "\n";
-            if (out_.size() >= PIECE_SIZE) flush(write_piece);
-        }
-        out_ += "]";
-        flush(write_piece);
+        out_.finish();
     }
 
 private:
@@ -45,7 +43,7 @@ private:
         for (const RecordField& field : RECORD_FIELDS) {
             begin_member(field.name, &field == &RECORD_FIELDS.front());
             switch (field.kind) {
-                case FieldKind::text: append_json_string(out_, record.*field.text); break;
+                case FieldKind::text: json_string(record.*field.text); break;
                 case FieldKind::integer: out_ += std::to_string(record.*field.integer); break;
                 case FieldKind::text_list: list(record.*field.text_list); break;
                 case FieldKind::boolean: out_ += record.*field.boolean ? "true" : "false"; break;
@@ -64,7 +62,7 @@ private:
 
     void begin_member(std::string_view name, bool first) {
         out_ += first ? "\n    " : ",\n    ";
-        append_json_string(out_, name);
+        json_string(name);
         out_ += ": ";
     }
 
@@ -76,21 +74,20 @@ private:
         out_ += "[\n";
         for (std::size_t i = 0; i < values.size(); ++i) {
             out_ += "      ";
-            append_json_string(out_, values[i]);
+            json_string(values[i]);
             out_ += i + 1 < values.size() ? ",\n" : "\n";
         }
         out_ += "    ]";
     }
 
-    void flush(const ContentPiece& write_piece) {
-        std::string piece = with_platform_line_ends(std::move(out_));
-        write_piece(piece);
-        out_ = std::move(piece);
-        out_.clear();
+    void json_string(std::string_view text) {
+        quoted_.clear();
+        append_json_string(quoted_, text);
+        out_ += quoted_;
     }
 
-    static constexpr std::size_t PIECE_SIZE = std::size_t{1} << 20;
-    std::string out_;
+    PieceBuffer out_;
+    std::string quoted_;  // reused for every string
 };
 
 }  // namespace
@@ -117,12 +114,36 @@ Json record_to_json(const ArticleRecord& record) {
     return object;
 }
 
-std::vector<ArticleRecord> load_records(const fs::path& root) {
+namespace {
+
+// What a reading found unusable in the file, when anything.
+std::optional<DamagedStore> damage_of(store_detail::StoreFileReading& file) {
+    if (!file.exists || (file.file_problem.empty() && file.unusable_entries == 0)) return std::nullopt;
+    DamagedStore damage;
+    damage.file_problem = std::move(file.file_problem);
+    damage.unusable_entries = file.unusable_entries;
+    return damage;
+}
+
+// Keeps the damaged file aside; its copy is named in what is returned.
+std::optional<DamagedStore> keep_aside(const fs::path& root, std::optional<DamagedStore> damage) {
+    if (damage) damage->kept_copy = keep_unusable_file_aside(store_path(root));
+    return damage;
+}
+
+}  // namespace
+
+LoadedStore load_store(const fs::path& root) {
     auto file = store_detail::read_store_file(store_path(root), store_detail::StoreReading::records);
     // Stored categories are not trusted: they follow the current category table.
     for (ArticleRecord& record : file.records) record.categories = loaded_categories(record);
-    return std::move(file.records);
+    LoadedStore store;
+    store.records = std::move(file.records);
+    store.damage = damage_of(file);
+    return store;
 }
+
+std::vector<ArticleRecord> load_records(const fs::path& root) { return load_store(root).records; }
 
 std::string damaged_store_notice(const DamagedStore& damage) {
     const std::string name = path_to_utf8(damage.kept_copy.filename());
@@ -136,29 +157,23 @@ std::string damaged_store_notice(const DamagedStore& damage) {
 }
 
 std::optional<DamagedStore> keep_damaged_store_aside(const fs::path& root) {
-    const fs::path path = store_path(root);
-    auto file = store_detail::read_store_file(path, store_detail::StoreReading::check);
-    if (!file.exists) return std::nullopt;
-    DamagedStore damage;
-    damage.file_problem = std::move(file.file_problem);
-    damage.unusable_entries = file.unusable_entries;
-    if (damage.file_problem.empty() && damage.unusable_entries == 0) return std::nullopt;
-    damage.kept_copy = keep_unusable_file_aside(path);
-    return damage;
+    auto file = store_detail::read_store_file(store_path(root), store_detail::StoreReading::check);
+    return keep_aside(root, damage_of(file));
 }
 
 std::optional<DamagedStore> save_records(const fs::path& root, const std::vector<ArticleRecord>& records) {
     std::optional<DamagedStore> damage = keep_damaged_store_aside(root);
     write_file_atomically(store_path(root),
-                          [&](const ContentPiece& write_piece) { StoreWriter().write(records, write_piece); });
+                          [&](const ContentPiece& write_piece) { StoreWriter(write_piece).write(records); });
     return damage;
 }
 
 std::optional<DamagedStore> stage_records(FileReplacement& replacement, const fs::path& root,
-                                          const std::vector<ArticleRecord>& records) {
-    std::optional<DamagedStore> damage = keep_damaged_store_aside(root);
+                                          const std::vector<ArticleRecord>& records,
+                                          const std::optional<DamagedStore>& damage_at_load) {
+    std::optional<DamagedStore> damage = keep_aside(root, damage_at_load);
     replacement.stage_pieces(store_path(root),
-                             [&](const ContentPiece& write_piece) { StoreWriter().write(records, write_piece); });
+                             [&](const ContentPiece& write_piece) { StoreWriter(write_piece).write(records); });
     return damage;
 }
 

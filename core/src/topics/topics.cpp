@@ -68,15 +68,12 @@ TopicGroup make_topic(const std::vector<const ArticleRecord*>& members, const Re
 }
 
 // The topics newest first by their date-times; equal ones keep their order.
-void sort_newest_first(std::vector<TopicGroup>& topics) {
-    std::vector<std::pair<TopicDateTime, std::size_t>> dated;
+void sort_newest_first(std::vector<const TopicGroup*>& topics) {
+    std::vector<std::pair<TopicDateTime, const TopicGroup*>> dated;
     dated.reserve(topics.size());
-    for (std::size_t i = 0; i < topics.size(); ++i) dated.emplace_back(detail::_topic_value_datetime(topics[i]), i);
+    for (const TopicGroup* topic : topics) dated.emplace_back(detail::_topic_value_datetime(*topic), topic);
     std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<TopicGroup> sorted;
-    sorted.reserve(topics.size());
-    for (const auto& entry : dated) sorted.push_back(std::move(topics[entry.second]));
-    topics = std::move(sorted);
+    for (std::size_t i = 0; i < dated.size(); ++i) topics[i] = dated[i].second;
 }
 
 }  // namespace
@@ -103,14 +100,13 @@ void renew_topic_categories(std::vector<TopicGroup>& topics, const std::vector<A
     }
 }
 
-std::vector<TopicGroup> _sorted_topics(const std::vector<TopicGroup>& topics) {
-    std::vector<TopicGroup> new_topics;
-    std::vector<TopicGroup> known_topics;
-    for (const auto& topic : topics) (topic.new_article_count != 0 ? new_topics : known_topics).push_back(topic);
+std::vector<const TopicGroup*> _sorted_topics(const std::vector<TopicGroup>& topics) {
+    std::vector<const TopicGroup*> new_topics;
+    std::vector<const TopicGroup*> known_topics;
+    for (const auto& topic : topics) (topic.new_article_count != 0 ? new_topics : known_topics).push_back(&topic);
     sort_newest_first(new_topics);
     sort_newest_first(known_topics);
-    new_topics.insert(new_topics.end(), std::make_move_iterator(known_topics.begin()),
-                      std::make_move_iterator(known_topics.end()));
+    new_topics.insert(new_topics.end(), known_topics.begin(), known_topics.end());
     return new_topics;
 }
 

@@ -41,6 +41,33 @@ void write_file_atomically(const std::filesystem::path& path, std::string_view c
 void write_file_atomically(const std::filesystem::path& path, const ContentProducer& content,
                            std::chrono::milliseconds retry_limit = REPLACE_RETRY_LIMIT);
 
+// Text handed to a piece writer in pieces of about a mebibyte, in the
+// platform's line ends: the content of a large file is never held whole.
+class PieceBuffer {
+public:
+    explicit PieceBuffer(const ContentPiece& write_piece) : write_piece_(write_piece) {}
+
+    PieceBuffer& operator+=(std::string_view text) {
+        text_ += text;
+        if (text_.size() >= PIECE_SIZE) flush();
+        return *this;
+    }
+    PieceBuffer& operator+=(char c) {
+        text_ += c;
+        if (text_.size() >= PIECE_SIZE) flush();
+        return *this;
+    }
+    // Writes what is left; the last call.
+    void finish() { flush(); }
+
+private:
+    void flush();
+
+    static constexpr std::size_t PIECE_SIZE = std::size_t{1} << 20;
+    const ContentPiece& write_piece_;
+    std::string text_;
+};
+
 // Files that change together. stage() writes each content into a temporary
 // file beside its target, which a failure leaves untouched; commit() then
 // replaces the targets in the order staged. When a replace still fails, the

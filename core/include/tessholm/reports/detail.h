@@ -20,14 +20,15 @@ namespace tessholm::detail {
 using RecordMap = std::unordered_map<std::string_view, const ArticleRecord*>;
 
 struct ReportContent {
-    std::vector<TopicGroup> topics;  // in report order
+    std::vector<const TopicGroup*> topics;  // in report order
     RecordMap records;
+    std::vector<TopicGroup> grouped_here;  // the topics, when grouped for this content
 };
 
-// The records must outlive the result. The topics are those that
-// build_topic_groups made of the records, put here into report order.
+// The records and the topics must outlive the result. The topics are those
+// that build_topic_groups made of the records, put here into report order.
 ReportContent report_content(const std::vector<ArticleRecord>& records, const std::vector<TopicGroup>& topics);
-// The same, grouping the records with the new ids.
+// The same, grouping the records with the new ids (the result holds the topics).
 ReportContent report_content(const std::vector<ArticleRecord>& records, const RecordIdSet& new_ids);
 
 // The parts one after the other. (Pasting with "literal" + std::string makes

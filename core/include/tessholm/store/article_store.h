@@ -44,10 +44,23 @@ std::string damaged_store_notice(const DamagedStore& damage);
 // unusable, or of which any entry is, is first kept aside as a copy; that is
 // returned. Throws FileError.
 std::optional<DamagedStore> save_records(const std::filesystem::path& root, const std::vector<ArticleRecord>& records);
-// The same, staged into the replacement instead of written (the damaged file
-// is kept aside at once).
+
+// The store as a fetch run loads it: the records as load_records gives them
+// and, when the file or any of its entries was unusable, what the run's save
+// must keep aside (kept_copy still empty).
+struct LoadedStore {
+    std::vector<ArticleRecord> records;
+    std::optional<DamagedStore> damage;
+};
+LoadedStore load_store(const std::filesystem::path& root);
+
+// Stages all records as root/data/articles.json into the replacement, for a
+// caller that holds the folder lock since load_store gave it damage_at_load:
+// the file is then still as loaded, so it is not read again. A damaged file
+// is kept aside at once; that is returned.
 std::optional<DamagedStore> stage_records(FileReplacement& replacement, const std::filesystem::path& root,
-                                          const std::vector<ArticleRecord>& records);
+                                          const std::vector<ArticleRecord>& records,
+                                          const std::optional<DamagedStore>& damage_at_load);
 
 // The JSON form of one record: sixteen members in field order, then its extra members.
 Json record_to_json(const ArticleRecord& record);

@@ -45,8 +45,8 @@ void renew_topic_categories(std::vector<TopicGroup>& topics, const std::vector<A
                             const RecordIdSet& changed_ids);
 
 // Report order: topics with new articles first, then the others, each part
-// newest first (stable).
-std::vector<TopicGroup> _sorted_topics(const std::vector<TopicGroup>& topics);
+// newest first (stable). Points into topics.
+std::vector<const TopicGroup*> _sorted_topics(const std::vector<TopicGroup>& topics);
 
 // First 16 hex digits of the SHA-256 of the ids joined with "|".
 std::string topic_id(const std::vector<std::string>& article_ids);
