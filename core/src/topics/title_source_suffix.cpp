@@ -1,6 +1,7 @@
 // A title less the publisher's name that news aggregators append to it
 // ("Fähre fällt aus - Inselbote"). Left on, the name alone would join every
 // title of one publisher into a topic.
+#include "tessholm/text/ascii.h"
 #include "tessholm/text/text.h"
 #include "tessholm/text/utf8.h"
 #include "tessholm/topics/detail.h"
@@ -27,6 +28,11 @@ std::string_view _title_without_source(std::string_view title, std::string_view 
     // candidate; the source may hold such a separator itself.
     std::size_t pos = 0;
     while (pos < title.size()) {
+        // Letters and digits, most of a title, are neither white space nor a mark.
+        if (is_ascii_alphanumeric(title[pos])) {
+            ++pos;
+            continue;
+        }
         Utf8Sequence c = character_at(title, pos);
         if (!is_white_space(c.code_point)) {
             pos += c.length;

@@ -1,5 +1,6 @@
 // The topic label: a title less a trailing part set off by a dash or a
 // vertical bar, usually the outlet's name ("Fähre fällt aus - Inselbote").
+#include "tessholm/text/ascii.h"
 #include "tessholm/text/text.h"
 #include "tessholm/text/utf8.h"
 #include "tessholm/topics/detail.h"
@@ -33,6 +34,11 @@ bool rest_qualifies(std::string_view rest) {
 std::size_t earliest_separator(std::string_view title) {
     std::size_t pos = 0;
     while (pos < title.size()) {
+        // Letters and digits, most of a title, are neither white space nor a mark.
+        if (is_ascii_alphanumeric(title[pos])) {
+            ++pos;
+            continue;
+        }
         const Character c = character_at(title, pos);
         if (!is_white_space(c.code_point)) {
             pos += c.length;

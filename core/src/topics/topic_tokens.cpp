@@ -1,6 +1,7 @@
 // Title tokens and the similarity of two titles by the tokens they share.
 #include <algorithm>
 
+#include "tessholm/text/term_walk.h"
 #include "tessholm/text/text.h"
 #include "tessholm/text/utf8.h"
 #include "tessholm/topics/detail.h"
@@ -30,9 +31,9 @@ std::string_view plural_stem(std::string_view token) {
 
 TopicTokens _topic_tokens(std::string_view title) {
     TopicTokens tokens;
-    for (auto& word : _terms(title)) {
-        if (code_point_count(word) >= MIN_TOPIC_TOKEN_LENGTH && !is_stopword(word)) tokens.insert(std::move(word));
-    }
+    for_each_term(title, [&](std::string_view word) {
+        if (code_point_count(word) >= MIN_TOPIC_TOKEN_LENGTH && !is_stopword(word)) tokens.emplace(word);
+    });
     // Stems are added only for the words themselves, never for other stems.
     std::vector<std::string> stems;
     for (const auto& token : tokens) {

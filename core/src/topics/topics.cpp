@@ -4,7 +4,7 @@
 #include "tessholm/topics/topics.h"
 
 #include <algorithm>
-#include <set>
+#include <string_view>
 #include <unordered_map>
 
 #include "tessholm/text/text.h"
@@ -45,8 +45,11 @@ std::vector<std::vector<const ArticleRecord*>> connected_groups(const std::vecto
 
 // Every category of the members once, in ascending order.
 std::vector<std::string> member_categories(const std::vector<const ArticleRecord*>& members) {
-    std::set<std::string> categories;
-    for (const ArticleRecord* member : members) categories.insert(member->categories.begin(), member->categories.end());
+    std::vector<std::string_view> categories;
+    for (const ArticleRecord* member : members)
+        categories.insert(categories.end(), member->categories.begin(), member->categories.end());
+    std::sort(categories.begin(), categories.end());
+    categories.erase(std::unique(categories.begin(), categories.end()), categories.end());
     return {categories.begin(), categories.end()};
 }
 
