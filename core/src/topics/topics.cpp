@@ -4,6 +4,7 @@
 #include "tessholm/topics/topics.h"
 
 #include <algorithm>
+#include <future>
 #include <string_view>
 #include <unordered_map>
 
@@ -82,8 +83,17 @@ void sort_newest_first(std::vector<const TopicGroup*>& topics) {
 }  // namespace
 
 std::vector<TopicGroup> build_topic_groups(const std::vector<ArticleRecord>& records, const RecordIdSet& new_ids) {
-    std::vector<TopicGroup> topics;
-    for (const auto& members : connected_groups(newest_first(records))) topics.push_back(make_topic(members, new_ids));
+    const auto groups = connected_groups(newest_first(records));
+    std::vector<TopicGroup> topics(groups.size());
+    const auto make_topics = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) topics[i] = make_topic(groups[i], new_ids);
+    };
+    // Each topic is made on its own, its summary most of the work: the later
+    // half on a second thread.
+    const std::size_t half = groups.size() / 2;
+    auto later_half = std::async(std::launch::async, make_topics, half, groups.size());
+    make_topics(0, half);
+    later_half.get();
     return topics;
 }
 
