@@ -232,6 +232,22 @@ std::vector<Document> documents() {
         {"malformed UTF-8 outside texts", list_of({ok}) + "\xFF"},
         {"bad escape", list_of({with("title", "\"\\x41\"")})},
         {"number word in lower case", list_of({with("relevance_score", "nan")})},
+        // The file is cut into its entries by brackets and texts.
+        {"brackets, commas and escapes in texts",
+         list_of({with("title", "\"] } , [ { \\\" \\\\\""), ok, with("summary", "\"\\\\\"")})},
+        {"byte order mark", "\xEF\xBB\xBF" + list_of({ok})},
+        {"entries that are no object", list_of({"1", "\"]\"", "[[], {\"a\": \"}\"}]", "null", ok})},
+        {"deep entry at the limit",
+         list_of({std::string(JSON_MAX_DEPTH - 1, '[') + std::string(JSON_MAX_DEPTH - 1, ']'), ok})},
+        {"deep entry beyond the limit",
+         list_of({std::string(JSON_MAX_DEPTH, '[') + std::string(JSON_MAX_DEPTH, ']'), ok})},
+        {"a closing bracket too many", list_of({ok + "}", ok})},
+        {"white space that JSON does not know between entries", "[" + ok + ",\f" + ok + "]"},
+        {"entries across the pieces of a large file",
+         [&] {
+             std::vector<std::string> entries(3000, with("summary", ("\"" + std::string(700, ']') + "\"").c_str()));
+             return list_of(entries);
+         }()},
     };
 }
 

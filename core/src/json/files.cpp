@@ -168,14 +168,39 @@ std::optional<fs::path> keep_previous_content(const fs::path& path) {
 
 }  // namespace
 
+namespace {
+
+// The regular file opened for reading, or null.
+std::FILE* open_regular_file(const fs::path& path) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) return nullptr;
+#ifdef _WIN32
+    return _wfopen(path.c_str(), L"rb");
+#else
+    return std::fopen(path.c_str(), "rbe");
+#endif
+}
+
+}  // namespace
+
+bool read_file_in_pieces(const fs::path& path, const std::function<void(std::string_view)>& read_piece) {
+    std::FILE* file = open_regular_file(path);
+    if (!file) return false;
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    std::string piece(std::size_t{1} << 20, '\0');
+    for (;;) {
+        const std::size_t filled = std::fread(piece.data(), 1, piece.size(), file);
+        if (filled > 0) read_piece(std::string_view(piece.data(), filled));
+        if (filled < piece.size()) break;
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
+}
+
 std::optional<std::string> read_file_bytes(const fs::path& path) {
     std::error_code error;
-    if (!fs::is_regular_file(path, error)) return std::nullopt;
-#ifdef _WIN32
-    std::FILE* file = _wfopen(path.c_str(), L"rb");
-#else
-    std::FILE* file = std::fopen(path.c_str(), "rbe");
-#endif
+    std::FILE* file = open_regular_file(path);
     if (!file) return std::nullopt;
     // Read straight into the result, not through the stream's buffer: the
     // store is tens of megabytes.

@@ -1,9 +1,13 @@
 // data/articles.json read with the pull reader: each entry's members go
 // straight into an ArticleRecord, with no JSON tree built and freed; only an
 // unknown member's value becomes a (small) tree, to be kept as JSON text.
+// The file is read in pieces and cut into its entries, so that its whole
+// text is never held beside the records; a file that is no plain list of
+// entries is read whole, which then says what is wrong with it.
 #include "store_file_reader.h"
 
 #include "record_fields.h"
+#include "tessholm/json/files.h"
 #include "tessholm/json/json.h"
 #include "tessholm/json/json_file.h"
 
@@ -59,21 +63,30 @@ public:
         for (;;) {
             event = json_.next();
             if (event == Event::end_array) break;
-            if (event == Event::begin_object) {
-                ArticleRecord record;
-                bool usable = false;
-                if (!read_record(record, usable)) return false;
-                if (!usable) ++out.unusable_entries;
-                else if (build_) out.records.push_back(std::move(record));
-            } else {
-                if (!json_.skip_value(event)) return false;
-                ++out.unusable_entries;
-            }
+            if (!read_entry(event, out)) return false;
         }
         return json_.next() == Event::end;
     }
 
+    // The text is one entry of the list alone: false when it is no JSON.
+    bool read_entry(StoreFileReading& out) { return read_entry(json_.next(), out) && json_.next() == Event::end; }
+
 private:
+    // After the first event of an entry: the entry.
+    bool read_entry(Event first, StoreFileReading& out) {
+        if (first != Event::begin_object) {
+            if (!json_.skip_value(first)) return false;
+            ++out.unusable_entries;
+            return true;
+        }
+        ArticleRecord record;
+        bool usable = false;
+        if (!read_record(record, usable)) return false;
+        if (!usable) ++out.unusable_entries;
+        else if (build_) out.records.push_back(std::move(record));
+        return true;
+    }
+
     JsonPullReader json_;
     bool build_;
 
@@ -172,9 +185,109 @@ private:
     }
 };
 
+bool is_json_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Cuts the text of a JSON list, given in pieces, into the texts of its
+// entries: finds where each entry ends by its brackets and strings, and
+// leaves checking it to the reader of the entry. Gives up at the first thing
+// that a plain list does not hold there.
+class EntrySplitter {
+public:
+    explicit EntrySplitter(std::function<bool(std::string_view entry)> read_entry)
+        : read_entry_(std::move(read_entry)) {}
+
+    void add(std::string_view piece) {
+        for (char c : piece) {
+            if (failed_) return;
+            add(c);
+        }
+    }
+
+    // The list was read to its end, with nothing but white space after it.
+    bool complete() const { return !failed_ && place_ == Place::after_list; }
+
+private:
+    enum class Place { before_list, before_entry, in_entry, after_list };
+
+    void add(char c) {
+        switch (place_) {
+            case Place::before_list:
+                if (c == '[') place_ = Place::before_entry;
+                else failed_ = !is_json_white_space(c);
+                return;
+            case Place::before_entry:
+                if (is_json_white_space(c)) return;
+                if (c == ']' && entries_ == 0) {
+                    place_ = Place::after_list;
+                    return;
+                }
+                place_ = Place::in_entry;
+                break;
+            case Place::in_entry: break;
+            case Place::after_list: failed_ = !is_json_white_space(c); return;
+        }
+        if (in_string_) {
+            if (escaped_) escaped_ = false;
+            else if (c == '\\') escaped_ = true;
+            else if (c == '"') in_string_ = false;
+        } else if (c == '"') {
+            in_string_ = true;
+        } else if (c == '{' || c == '[') {
+            // The list itself is one level more than the entry.
+            failed_ = ++depth_ >= JSON_MAX_DEPTH;
+        } else if ((c == '}' || c == ']') && depth_ > 0) {
+            --depth_;
+        } else if (c == ',' || c == ']') {
+            if (depth_ == 0) {
+                end_entry(c == ']' ? Place::after_list : Place::before_entry);
+                return;
+            }
+        } else if (c == '}') {
+            failed_ = true;
+            return;
+        }
+        entry_ += c;
+    }
+
+    void end_entry(Place next) {
+        ++entries_;
+        failed_ = !read_entry_(entry_);
+        entry_.clear();
+        place_ = next;
+    }
+
+    std::function<bool(std::string_view)> read_entry_;
+    Place place_ = Place::before_list;
+    std::string entry_;  // the entry read so far
+    std::size_t entries_ = 0;
+    int depth_ = 0;
+    bool in_string_ = false;
+    bool escaped_ = false;
+    bool failed_ = false;
+};
+
+constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+// The file read in pieces, entry by entry; none when it is no plain list of
+// entries or cannot be read so.
+std::optional<StoreFileReading> read_in_pieces(const std::filesystem::path& path, StoreReading reading) {
+    StoreFileReading result;
+    EntrySplitter entries([&](std::string_view entry) { return Reader(entry, reading).read_entry(result); });
+    bool first_piece = true;
+    const bool read = read_file_in_pieces(path, [&](std::string_view piece) {
+        if (first_piece && piece.starts_with(UTF8_BYTE_ORDER_MARK)) piece.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
+        first_piece = false;
+        entries.add(piece);
+    });
+    if (!read || !entries.complete()) return std::nullopt;
+    result.exists = true;
+    return result;
+}
+
 }  // namespace
 
 StoreFileReading read_store_file(const std::filesystem::path& path, StoreReading reading) {
+    if (auto read = read_in_pieces(path, reading)) return std::move(*read);
     StoreFileReading result;
     const JsonFileText file = read_json_file_text(path);
     result.exists = file.exists;

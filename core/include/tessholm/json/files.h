@@ -21,6 +21,10 @@ public:
 
 // The whole content of a regular file, or empty when there is none or it cannot be read.
 std::optional<std::string> read_file_bytes(const std::filesystem::path& path);
+// The same in pieces of about a mebibyte, handed to read_piece in order, for
+// a file too large to hold whole; false when there is no regular file or it
+// cannot be read (read_piece may have seen a part of it then).
+bool read_file_in_pieces(const std::filesystem::path& path, const std::function<void(std::string_view)>& read_piece);
 
 // How long a replace keeps trying while another program holds the old file
 // open: Windows replaces no file that was opened without delete sharing (an
