@@ -127,6 +127,9 @@ FetchRunOutcome process_feeds_with_topics(const fs::path& root, const std::vecto
         new_records.insert(new_records.end(), std::make_move_iterator(analysed.begin()),
                            std::make_move_iterator(analysed.end()));
     }
+    // The records change from here on: the views of their ids go first.
+    existing_ids = {};
+    known_ids = {};
     if (stopped()) {
         // Only what was analysed counts; the items not reached stay as they are stored.
         result.stopped = true;
