@@ -11,6 +11,7 @@
 #include "tessholm/json/json.h"
 #include "tessholm/json/json_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -197,9 +198,13 @@ public:
         : read_entry_(std::move(read_entry)) {}
 
     void add(std::string_view piece) {
-        for (char c : piece) {
-            if (failed_) return;
-            add(c);
+        std::size_t pos = 0;
+        while (pos < piece.size() && !failed_) {
+            // Within an entry, a run of characters that only go into it is copied at once.
+            const std::size_t run_end = place_ == Place::in_entry ? end_of_plain_run(piece, pos) : pos;
+            entry_.append(piece.substr(pos, run_end - pos));
+            pos = run_end;
+            if (pos < piece.size()) add(piece[pos++]);
         }
     }
 
@@ -247,6 +252,21 @@ private:
             return;
         }
         entry_ += c;
+    }
+
+    static bool is_structural(char c) { return c == '"' || c == '{' || c == '}' || c == '[' || c == ']' || c == ','; }
+
+    // Where, from pos in an entry, the characters that add(char) would only append end.
+    std::size_t end_of_plain_run(std::string_view piece, std::size_t pos) const {
+        if (escaped_) return pos;
+        if (in_string_) {
+            // Texts are most of the file: searched for their end, then for an escape before it.
+            const std::string_view rest = piece.substr(pos);
+            const std::string_view text = rest.substr(0, rest.find('"'));
+            return pos + std::min(text.size(), text.find('\\'));
+        }
+        while (pos < piece.size() && !is_structural(piece[pos])) ++pos;
+        return pos;
     }
 
     void end_entry(Place next) {
