@@ -7,8 +7,7 @@
 #include "tessholm/update/app_version.h"
 
 #if TESSHOLM_WITH_WINDOW
-#include "background_work.h"
-#include "run_gui.h"
+#include "window_module_loader.h"
 #endif
 
 #include <exception>
@@ -55,6 +54,33 @@ void close_console_of_our_own() {
     if (GetConsoleProcessList(attached, 2) == 1) FreeConsole();
 #endif
 }
+
+// Said on standard error, and by Tidenbrief.exe, which has no console, in a message box.
+void report_window_failure(const std::string& message) {
+    tessholm::print_error(message + "\n");
+#if defined(_WIN32) && TESSHOLM_GUI_SUBSYSTEM
+    const auto utf16 = [](const std::string& utf8) {
+        return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).wstring();
+    };
+    MessageBoxW(nullptr, utf16(message).c_str(), utf16("Meldeboje – Tidenbrief").c_str(), MB_OK | MB_ICONERROR);
+#endif
+}
+
+// Loads the window module beside the executable and runs the window.
+int open_window() {
+    const std::filesystem::path module_file = tessholm::executable_folder() / TESSHOLM_WINDOW_MODULE_FILE;
+    const TessholmRunWindow run_window = tessholm::load_window_module(module_file);
+    if (run_window == nullptr) {
+        report_window_failure(tessholm::window_module_failure_message(module_file));
+        return 1;
+    }
+    close_console_of_our_own();
+    const auto utf8 = [](const std::filesystem::path& path) {
+        const auto text = path.u8string();
+        return std::string(text.begin(), text.end());
+    };
+    return run_window(utf8(tessholm::ROOT).c_str(), utf8(tessholm::RESOURCE_ROOT).c_str());
+}
 #endif
 
 int run(int argc, char** argv) {
@@ -73,13 +99,7 @@ int run(int argc, char** argv) {
         case tessholm::CommandAction::fetch: return tessholm::run_cli(tessholm::ROOT, tessholm::RESOURCE_ROOT);
         case tessholm::CommandAction::window: {
 #if TESSHOLM_WITH_WINDOW
-            close_console_of_our_own();
-            int status = tessholm::run_gui({.root = tessholm::ROOT, .resource_root = tessholm::RESOURCE_ROOT});
-            // Workers still running must not meet the static destructors of a
-            // normal exit; their files are replaced atomically, so leaving now
-            // loses nothing that was already saved.
-            if (tessholm::background_work_running()) tessholm::end_process_now(status);
-            return status;
+            return open_window();
 #else
             tessholm::print_error("Dieses Programm wurde ohne Fenster gebaut; bitte mit --fetch starten.\n");
             return 2;

@@ -35,14 +35,10 @@ fs::path executable_to_measure() {
     return TESSHOLM_EXECUTABLE;
 }
 
-// A program folder with the executable, its assets, the store of n realistic
-// records and a configuration of one blank feed entry.
+// A program folder with the executable and what stands beside it, the store
+// of n realistic records and a configuration of one blank feed entry.
 fs::path prepare_program_folder(const fs::path& folder, std::size_t n) {
-    const fs::path built = executable_to_measure();
-    const fs::path executable = folder / built.filename();
-    fs::copy_file(built, executable, fs::copy_options::overwrite_existing);
-    fs::copy(built.parent_path() / "assets", folder / "assets",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const fs::path executable = tessholm::test::install_program(folder, executable_to_measure());
     tessholm::save_records(folder, tessholm::bench::realistic_records(n));
     std::ofstream(folder / "config.json") << "{\"feed_urls\": [\" \"]}";
     // Give the records' memory back, so that /usr/bin/time starts small.

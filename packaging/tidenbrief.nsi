@@ -8,7 +8,9 @@
 ;
 ; scripts/windows/package.sh compiles it with these definitions:
 ;   VERSION        the program's version (from the CMake build)
-;   PROGRAM_DIR    the program folder laid out by `cmake --install`
+;   PROGRAM_DIR    the program folder laid out by `cmake --install`: the
+;                  executables, the window module tessholm_window.dll (window
+;                  builds) and assets\
 ;   FILE_LIST      an include file with the macros InstallProgramFiles and
 ;                  UninstallProgramFiles, generated from PROGRAM_DIR
 ;   OUTPUT_FILE    the installer to write

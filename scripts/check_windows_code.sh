@@ -34,7 +34,8 @@ for file in "${files[@]}"; do
   # attributes do not match the host's Qt build and are not ours to check.
   if ! "$compiler" -std=c++20 -fsyntax-only -Wall -Wextra -Werror -Wno-attributes -DUNICODE -D_UNICODE \
       -Icore/include -Iupdate/include -I"$build_dir/update/generated" -Iapp -Iapp/gui -I"$headers" \
-      -I"$qt" -I"$qt/QtCore" -I"$qt/QtGui" -I"$qt/QtWidgets" -DTESSHOLM_WITH_WINDOW=1 "$file"; then
+      -I"$qt" -I"$qt/QtCore" -I"$qt/QtGui" -I"$qt/QtWidgets" -DTESSHOLM_WITH_WINDOW=1 \
+      -DTESSHOLM_WINDOW_MODULE_FILE='"tessholm_window.dll"' -DTESSHOLM_GUI_SUBSYSTEM=1 "$file"; then
     echo "Kompiliert nicht für Windows: $file" >&2
     failed=1
   fi

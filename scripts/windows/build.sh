@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows program (tessholm_alert.exe, without the window unless
-# --with-window) and the tests that build for Windows, cross-compiled on
+# --with-window; with it also Tidenbrief.exe and the window module
+# tessholm_window.dll, which both load only to open the window) and the tests that build for Windows, cross-compiled on
 # Debian 12 with MinGW-w64.
 #
 # 1. installs the Debian packages it needs (MinGW-w64, Wine, NSIS for the
@@ -353,3 +354,6 @@ echo "Zeiten:"
 printf '  %s\n' "${timings[@]}"
 printf '  %-34s %4d s\n' "gesamt" $((SECONDS - started_at))
 echo "Programm: $source_dir/build/windows-mingw/bin/tessholm_alert.exe"
+if [ "$with_window" = ON ]; then
+  echo "Fenster: $source_dir/build/windows-mingw/bin/Tidenbrief.exe (lädt tessholm_window.dll daneben)"
+fi

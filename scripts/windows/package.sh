@@ -3,8 +3,9 @@
 # (scripts/windows/build.sh, with or without --with-window).
 #
 # 1. installs NSIS (makensis) when it is missing;
-# 2. lays out the program folder with `cmake --install` (the executables,
-#    assets/ and whatever else the build installs);
+# 2. lays out the program folder with `cmake --install` (the executables, the
+#    window module tessholm_window.dll of a window build, assets/ and
+#    whatever else the build installs);
 # 3. compiles packaging/tidenbrief.nsi into Tidenbrief-<version>-Setup.exe,
 #    the version taken from the build's CMake cache.
 #

@@ -41,7 +41,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-cmake --build "$build" --target tessholm_alert Tidenbrief tessholm_demo >/dev/null
+cmake --build "$build" --target tessholm_alert Tidenbrief tessholm_window tessholm_demo >/dev/null
 
 export WINEPREFIX="$build/wine-prefix-screenshot"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -67,7 +67,10 @@ wineserver_pid=$!
 
 program="$folder/programm"
 "$wine_program" "$build/tests/tessholm_demo.exe" "$program" >/dev/null
+# The demo's program folder holds tessholm_alert.exe and the window module; the
+# window program joins them.
 cp "$build/bin/Tidenbrief.exe" "$program/"
+[ -f "$program/tessholm_window.dll" ] || { echo "Das Fenstermodul fehlt im Programmordner der Demo." >&2; exit 1; }
 # Checked today already: the window's automatic update check stays offline.
 python3 - "$program/config.json" <<'PY'
 import datetime, json, sys

@@ -113,6 +113,7 @@ void expect_program_installed(const fs::path& folder) {
     for (const char* file : {"tessholm_alert.exe", "assets/tessholm_alert_logo.ico", "uninstall.exe"})
         EXPECT_TRUE(fs::is_regular_file(folder / file)) << file;
     EXPECT_EQ(fs::exists(folder / "Tidenbrief.exe"), WITH_WINDOW);
+    EXPECT_EQ(fs::exists(folder / "tessholm_window.dll"), WITH_WINDOW);
     EXPECT_EQ(fs::exists(shortcut()), WITH_WINDOW);
     EXPECT_EQ(uninstall_entry(L"DisplayName"), L"Meldeboje \u2013 Tidenbrief");
     EXPECT_EQ(uninstall_entry(L"DisplayVersion"), wide(TESSHOLM_VERSION));
@@ -124,7 +125,7 @@ void expect_program_installed(const fs::path& folder) {
 }
 
 void expect_program_removed(const fs::path& folder) {
-    for (const char* file : {"tessholm_alert.exe", "Tidenbrief.exe", "assets", "uninstall.exe"})
+    for (const char* file : {"tessholm_alert.exe", "Tidenbrief.exe", "tessholm_window.dll", "assets", "uninstall.exe"})
         EXPECT_FALSE(fs::exists(folder / file)) << file;
     EXPECT_FALSE(fs::exists(shortcut()));
     EXPECT_FALSE(uninstall_entry(L"DisplayName").has_value());

@@ -22,11 +22,15 @@ extern char** environ;
 namespace tessholm::test {
 namespace fs = std::filesystem;
 
-fs::path install_program(const fs::path& folder) {
-    fs::path built = TESSHOLM_EXECUTABLE;
+fs::path install_program(const fs::path& folder, const fs::path& built) {
     fs::create_directories(folder);
     fs::path executable = folder / built.filename();
     fs::copy_file(built, executable, fs::copy_options::overwrite_existing);
+#ifdef TESSHOLM_WINDOW_MODULE_FILE
+    if (fs::exists(built.parent_path() / TESSHOLM_WINDOW_MODULE_FILE))
+        fs::copy_file(built.parent_path() / TESSHOLM_WINDOW_MODULE_FILE, folder / TESSHOLM_WINDOW_MODULE_FILE,
+                      fs::copy_options::overwrite_existing);
+#endif
     if (fs::exists(built.parent_path() / "assets"))
         fs::copy(built.parent_path() / "assets", folder / "assets",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);

@@ -23,8 +23,10 @@ struct ProgramOutput {
 // program runs (on a thread of its own on Windows).
 using OutputWatcher = std::function<void(const std::string& standard_output)>;
 
-// Copies the built executable and its assets/ into the folder, making it a program folder.
-std::filesystem::path install_program(const std::filesystem::path& folder);
+// Copies the executable with what stands beside it (the window module, when
+// there is one, and assets/) into the folder, making it a program folder.
+std::filesystem::path install_program(const std::filesystem::path& folder,
+                                      const std::filesystem::path& built = TESSHOLM_EXECUTABLE);
 
 // Told the process id once the program has started.
 using StartWatcher = std::function<void(long process_id)>;

@@ -1,0 +1,40 @@
+// The window module's entry point (see window_module.h).
+#include "background_work.h"
+#include "console_output.h"
+#include "run_gui.h"
+#include "window_module.h"
+
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace {
+
+std::filesystem::path utf8_path(const char* text) {
+    const std::string_view bytes(text);
+    return std::filesystem::path(std::u8string(bytes.begin(), bytes.end()));
+}
+
+}  // namespace
+
+extern "C" TESSHOLM_WINDOW_MODULE_EXPORT int tessholm_run_window(const char* program_folder,
+                                                                 const char* resource_folder) {
+    // No exception may leave the module: the executable's runtime could not catch it.
+    try {
+        const int status =
+            tessholm::run_gui({.root = utf8_path(program_folder), .resource_root = utf8_path(resource_folder)});
+        // Workers still running must not meet the static destructors of a
+        // normal exit; their files are replaced atomically, so leaving now
+        // loses nothing that was already saved.
+        if (tessholm::background_work_running()) tessholm::end_process_now(status);
+        return status;
+    } catch (const std::exception& failure) {
+        tessholm::print_error(std::string("Fehler: ") + failure.what() + "\n");
+        return 1;
+    }
+}
+
+// The function's type must match what the executable looks up.
+static_assert(std::is_same_v<decltype(&tessholm_run_window), TessholmRunWindow>);
