@@ -12,11 +12,11 @@
 #include "alert_app.h"
 #include "alert_app_test_access.h"
 #include "bench_data.h"
+#include "table_content.h"
 #include "tessholm/store/article_store.h"
 #include "tessholm/store/config.h"
 #include "tessholm/topics/topics.h"
 #include "tessholm/update/update_policy.h"
-#include "topic_filter.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -120,18 +120,16 @@ std::vector<tessholm::ArticleRecord> records_for(benchmark::State& state) {
 
 void BM_FillTopicTableAfterRun(benchmark::State& state) {
     const auto records = records_for(state);
-    const auto groups = tessholm::build_topic_groups(records);
-    const auto search_texts = tessholm::searchable_texts(groups, records);
+    // What the worker hands over: the store grouped and prepared for the window.
+    tessholm::TableContent content{records, tessholm::build_topic_groups(records)};
+    tessholm::prepare_for_window(content);
     BenchWindow bench(records);
     wait_for_table(*bench.alert);
     for (auto _ : state) {
         state.PauseTiming();
-        auto records_copy = records;  // the worker's loaded store, moved in with the message
-        auto groups_copy = groups;
-        auto search_texts_copy = search_texts;
+        auto content_copy = content;  // moved in with the message
         state.ResumeTiming();
-        tessholm::AlertAppTestAccess::fill_table(
-            *bench.alert, {std::move(records_copy), std::move(groups_copy), std::move(search_texts_copy)});
+        tessholm::AlertAppTestAccess::fill_table(*bench.alert, std::move(content_copy));
     }
     state.counters["rows"] = static_cast<double>(bench.table_rows());
 }
@@ -187,8 +185,8 @@ void BM_SortTopicTableByHeading(benchmark::State& state) {
         const auto started = std::chrono::steady_clock::now();
         emit header.sectionClicked(column);
         QCoreApplication::processEvents();  // the table lays out its rows again and paints
-        longest_ms = std::max(longest_ms,
-                              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        longest_ms = std::max(
+            longest_ms, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
     }
     state.counters["rows"] = static_cast<double>(bench.table_rows());
     state.counters["longest_click_ms"] = longest_ms;
