@@ -16,13 +16,14 @@ inline constexpr wchar_t APP_USER_MODEL_ID[] = L"TessholmSoftware.Meldeboje";
 // or the mutex could not be created).
 using SingleInstanceHandle = std::optional<void*>;
 
-SingleInstanceHandle acquire_single_instance();
+SingleInstanceHandle acquire_single_instance(const wchar_t* mutex_name = APP_MUTEX_NAME);
 
 // Closes a held handle; does nothing for the other two outcomes.
 void release_single_instance(SingleInstanceHandle handle);
 
-// Sets the explicit taskbar application id on Windows; any failure is ignored.
-void set_taskbar_identity();
+// Sets the explicit taskbar application id on Windows. True when the system
+// took it; the window carries on either way.
+bool set_taskbar_identity();
 
 // Releases the handle when it goes out of scope, also when a failure unwinds.
 class SingleInstanceGuard {

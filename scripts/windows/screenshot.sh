@@ -9,8 +9,8 @@
 # - one window per session: a second start of Tidenbrief.exe finds the named
 #   mutex, shows "Bereits geöffnet" instead of a second main window and ends
 #   with status 0;
-# - the taskbar identity: Wine's shell32 accepts the application id but has no
-#   taskbar to group by it; its "fixme" line shows the id the program set.
+# (The taskbar identity is checked by the window tests under Wine, which read
+# the application id back from the system.)
 #
 # Needs the window build (scripts/windows/build.sh --with-window). The demo
 # (tessholm_demo.exe) first fetches our sample site on loopback into a fresh
@@ -100,8 +100,10 @@ watch_start() {
   echo "$seen"
 }
 main_windows() { xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | wc -l; }
+# The virtual display has no window manager: keys go to a window given the
+# focus directly (xdotool's windowactivate needs a window manager).
 close_main_window() {
-  xdotool search --onlyvisible --name "^$title\$" windowactivate --sync key --clearmodifiers alt+F4 2>/dev/null || true
+  xdotool search --onlyvisible --name "^$title\$" windowfocus --sync key --clearmodifiers alt+F4 2>/dev/null || true
   for _ in $(seq 1 50); do [ "$(main_windows)" -eq 0 ] && return; sleep 0.2; done
 }
 
@@ -115,12 +117,9 @@ echo "Fenster danach:"; xdotool search --onlyvisible --name . 2>/dev/null | whil
 close_main_window
 
 echo "== Tidenbrief.exe, gestartet wie aus dem Startmenü"
-WINEDEBUG=-all,fixme+shell "$wine" rundll32.exe shell32.dll,ShellExec_RunDLL "$windows_program\\Tidenbrief.exe" \
-  2>"$program/../wine-shell.log" &
+"$wine" rundll32.exe shell32.dll,ShellExec_RunDLL "$windows_program\\Tidenbrief.exe" &
 seen="$(watch_start)"
 echo "Fenster während des Starts:"; sed 's/^/  /' <<<"$seen"
-echo "Taskleisten-Kennung laut Wine:"
-grep -h "AppUserModelID" "$program/../wine-shell.log" | sed 's/^/  /' || echo "  (kein Aufruf protokolliert)"
 sleep 3
 import -window root "$output"
 
@@ -134,7 +133,7 @@ done
 sleep 1
 import -window root "$second_output"
 echo "Hauptfenster: $(main_windows)"
-xdotool search --onlyvisible --name "^Bereits geöffnet\$" windowactivate --sync key Return 2>/dev/null || true
+xdotool search --onlyvisible --name "^Bereits geöffnet\$" windowfocus --sync key Return 2>/dev/null || true
 status=0
 wait "$second" || status=$?
 echo "Status des zweiten Starts: $status"

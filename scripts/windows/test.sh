@@ -39,8 +39,9 @@ export WINEDEBUG=-all
 # the shortcuts that the installer tests create.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # Qt's offscreen platform, on which the window's tests run, reads its fonts
-# from a folder on Windows; the Wine prefix has none of its own.
-export QT_QPA_FONTDIR="Z:/usr/share/fonts/truetype/dejavu"
+# from a folder on Windows; the Wine prefix has none of its own. Wine hands no
+# QT_ variable of this environment to Windows programs: WINEQT_x arrives as QT_x.
+export WINEQT_QPA_FONTDIR="Z:/usr/share/fonts/truetype/dejavu"
 wineserver_program=/usr/lib/wine/wineserver
 wine_program=/usr/lib/wine/wine64
 [ -x "$wineserver_program" ] || wineserver_program="$(command -v wineserver)"
