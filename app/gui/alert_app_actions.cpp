@@ -11,7 +11,6 @@
 #include "tessholm/store/config_lock.h"
 #include "tessholm/update/app_version.h"
 #include "tessholm/update/update_check.h"
-#include "topic_filter.h"
 
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -104,7 +103,7 @@ void AlertApp::_fetch_worker(std::shared_ptr<ResultQueue> queue, std::filesystem
             process_feeds_with_topics(root, feed_urls, keywords, resource_root, lock_wait, {}, following->control());
         FetchOutcome outcome{std::move(run.result), TableContent{std::move(run.records), std::move(run.topics)},
                              feed_urls.size()};
-        outcome.table.search_texts = searchable_texts(outcome.table.groups, outcome.table.records);
+        prepare_for_window(outcome.table);
         queue->post({ResultKind::success, std::move(outcome)});
     } catch (const std::exception& failure) {
         queue->post({ResultKind::error, std::string(failure.what())});

@@ -8,7 +8,6 @@
 #include "tessholm/reports/reports.h"
 #include "tessholm/store/article_store.h"
 #include "tessholm/store/folder_lock.h"
-#include "topic_filter.h"
 #include "topic_row.h"
 #include "topic_search.h"
 #include "topic_table_sort.h"
@@ -33,7 +32,7 @@ TableContent AlertApp::_read_table_content(const fs::path& root, const RecordIdS
     TableContent content;
     content.records = load_records(root);
     content.groups = build_topic_groups(content.records, new_ids);
-    content.search_texts = searchable_texts(content.groups, content.records);
+    prepare_for_window(content);
     return content;
 }
 
@@ -53,6 +52,7 @@ void AlertApp::_table_worker(std::shared_ptr<ResultQueue> queue, fs::path root, 
 }
 
 void AlertApp::_fill_table(TableContent content) {
+    prepare_for_window(content);
     records = std::move(content.records);
     // Newest topic first, as grouped; the table does not use the report's order.
     groups = std::move(content.groups);
@@ -60,15 +60,13 @@ void AlertApp::_fill_table(TableContent content) {
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(groups.size()));
     for (std::size_t position = 0; position < groups.size(); ++position)
-        rows.append(new TopicRow(groups[position], position));
+        rows.append(new TopicRow(groups[position], std::move(content.row_cells[position]), position));
     // Clearing the table clears its selection; _show_selected then finds no
     // row and leaves the detail view and the links as they are.
     table->clear();
     table->addTopLevelItems(rows);
     // The user's sort and search stay as they were.
     topic_sort->reapply();
-    // Content made without its search texts (by a test, say) gets them here.
-    if (content.search_texts.size() != groups.size()) content.search_texts = searchable_texts(groups, records);
     topic_search->set_texts(std::move(content.search_texts));
 }
 

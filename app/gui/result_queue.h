@@ -2,9 +2,8 @@
 // window thread. Posting never blocks for long and taking never waits.
 #pragma once
 
-#include "tessholm/records.h"
+#include "table_content.h"
 #include "tessholm/run/fetch_run.h"
-#include "tessholm/topics/topics.h"
 #include "tessholm/update/update_policy.h"
 
 #include <QString>
@@ -22,17 +21,6 @@
 namespace tessholm {
 
 enum class ResultKind { success, error, update, table, status };
-
-// The store as loaded, grouped into topics (newest topic first). Loading and
-// grouping a large store takes longer than the window may stand still, so
-// workers do it and the window thread only shows the result.
-struct TableContent {
-    std::vector<ArticleRecord> records;
-    std::vector<TopicGroup> groups;
-    // The search field's text of each topic (searchable_texts); content
-    // given without it (by a test, say) gets it on the window thread.
-    std::vector<QString> search_texts = {};
-};
 
 // A completed fetch run: its FetchResult, the store as the run saved it,
 // grouped with the run's new ids, and how many feeds the run was given.

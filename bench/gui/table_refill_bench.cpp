@@ -5,17 +5,21 @@
 //   loaded and grouped the store);
 // - BM_OpenWindowOverStore: what the window thread does to open the window;
 //   a worker loads and groups the store, and its message fills the table as
-//   above.
+//   above;
+// - BM_SortTopicTableByHeading: one click on a column heading of a filled
+//   table, through ascending, descending and the grouping's order of each
+//   column in turn.
 #include "alert_app.h"
 #include "alert_app_test_access.h"
 #include "bench_data.h"
+#include "table_content.h"
 #include "tessholm/store/article_store.h"
 #include "tessholm/store/config.h"
 #include "tessholm/topics/topics.h"
 #include "tessholm/update/update_policy.h"
-#include "topic_filter.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QMainWindow>
 #include <QTimer>
 #include <QTreeWidget>
@@ -87,7 +91,8 @@ public:
     // The program folder as this window's, for opening more windows over it.
     tessholm::AlertAppOptions options() const { return {.root = root_, .resource_root = root_}; }
     // The rows of this window's topic table.
-    int table_rows() const { return window_->findChild<QTreeWidget*>(QStringLiteral("table"))->topLevelItemCount(); }
+    QTreeWidget& table() const { return *window_->findChild<QTreeWidget*>(QStringLiteral("table")); }
+    int table_rows() const { return table().topLevelItemCount(); }
 
     tessholm::AlertApp* alert = nullptr;
 
@@ -115,18 +120,16 @@ std::vector<tessholm::ArticleRecord> records_for(benchmark::State& state) {
 
 void BM_FillTopicTableAfterRun(benchmark::State& state) {
     const auto records = records_for(state);
-    const auto groups = tessholm::build_topic_groups(records);
-    const auto search_texts = tessholm::searchable_texts(groups, records);
+    // What the worker hands over: the store grouped and prepared for the window.
+    tessholm::TableContent content{records, tessholm::build_topic_groups(records)};
+    tessholm::prepare_for_window(content);
     BenchWindow bench(records);
     wait_for_table(*bench.alert);
     for (auto _ : state) {
         state.PauseTiming();
-        auto records_copy = records;  // the worker's loaded store, moved in with the message
-        auto groups_copy = groups;
-        auto search_texts_copy = search_texts;
+        auto content_copy = content;  // moved in with the message
         state.ResumeTiming();
-        tessholm::AlertAppTestAccess::fill_table(
-            *bench.alert, {std::move(records_copy), std::move(groups_copy), std::move(search_texts_copy)});
+        tessholm::AlertAppTestAccess::fill_table(*bench.alert, std::move(content_copy));
     }
     state.counters["rows"] = static_cast<double>(bench.table_rows());
 }
@@ -165,6 +168,31 @@ void BM_OpenWindowOverStore(benchmark::State& state) {
 BENCHMARK(BM_OpenWindowOverStore)
     ->ArgNames({"records", "distinct_titles"})
     ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// One click on a heading sorts the filled table: ascending, descending, then
+// back to the grouping's order, column by column.
+void BM_SortTopicTableByHeading(benchmark::State& state) {
+    BenchWindow bench(records_for(state));
+    wait_for_table(*bench.alert);
+    QHeaderView& header = *bench.table().header();
+    const int columns[] = {5, 4, 1, 3, 0, 2};
+    std::size_t click = 0;
+    double longest_ms = 0;
+    for (auto _ : state) {
+        const int column = columns[(click++ / 3) % std::size(columns)];
+        const auto started = std::chrono::steady_clock::now();
+        emit header.sectionClicked(column);
+        QCoreApplication::processEvents();  // the table lays out its rows again and paints
+        longest_ms = std::max(
+            longest_ms, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+    }
+    state.counters["rows"] = static_cast<double>(bench.table_rows());
+    state.counters["longest_click_ms"] = longest_ms;
+}
+BENCHMARK(BM_SortTopicTableByHeading)
+    ->ArgNames({"records", "distinct_titles"})
     ->Args({10000, 1})
     ->Unit(benchmark::kMillisecond);
 
