@@ -77,6 +77,10 @@ struct TextCase {
     const char* expected;
 };
 
+// Names the case by its input, not by the bytes of its pointers, so that the
+// test's name is the same in every build.
+void PrintTo(const TextCase& text_case, std::ostream* out) { *out << ::testing::PrintToString(text_case.input); }
+
 class JsonLayoutOfSmallValues : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(JsonLayoutOfSmallValues, IsWrittenExactly) {
