@@ -4,6 +4,7 @@
 #include "console_output.h"
 #include "headless.h"
 #include "program_folder.h"
+#include "tessholm/json/files.h"
 #include "tessholm/update/app_version.h"
 
 #if TESSHOLM_WITH_WINDOW
@@ -31,10 +32,7 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
     int count = 0;
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> arguments;
-    for (int i = 1; wide && i < count; ++i) {
-        auto text = std::filesystem::path(wide[i]).u8string();
-        arguments.emplace_back(text.begin(), text.end());
-    }
+    for (int i = 1; wide && i < count; ++i) arguments.push_back(tessholm::path_to_utf8(wide[i]));
     LocalFree(wide);
     return arguments;
 #else
@@ -59,9 +57,7 @@ void close_console_of_our_own() {
 void report_window_failure(const std::string& message) {
     tessholm::print_error(message + "\n");
 #if defined(_WIN32) && TESSHOLM_GUI_SUBSYSTEM
-    const auto utf16 = [](const std::string& utf8) {
-        return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).wstring();
-    };
+    const auto utf16 = [](const std::string& utf8) { return tessholm::path_from_utf8(utf8).wstring(); };
     MessageBoxW(nullptr, utf16(message).c_str(), utf16("Meldeboje – Tidenbrief").c_str(), MB_OK | MB_ICONERROR);
 #endif
 }
@@ -75,11 +71,8 @@ int open_window() {
         return 1;
     }
     close_console_of_our_own();
-    const auto utf8 = [](const std::filesystem::path& path) {
-        const auto text = path.u8string();
-        return std::string(text.begin(), text.end());
-    };
-    return run_window(utf8(tessholm::ROOT).c_str(), utf8(tessholm::RESOURCE_ROOT).c_str());
+    return run_window(tessholm::path_to_utf8(tessholm::ROOT).c_str(),
+                      tessholm::path_to_utf8(tessholm::RESOURCE_ROOT).c_str());
 }
 #endif
 

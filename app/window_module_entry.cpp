@@ -2,29 +2,19 @@
 #include "background_work.h"
 #include "console_output.h"
 #include "run_gui.h"
+#include "tessholm/json/files.h"
 #include "window_module.h"
 
 #include <exception>
-#include <filesystem>
 #include <string>
-#include <string_view>
 #include <type_traits>
-
-namespace {
-
-std::filesystem::path utf8_path(const char* text) {
-    const std::string_view bytes(text);
-    return std::filesystem::path(std::u8string(bytes.begin(), bytes.end()));
-}
-
-}  // namespace
 
 extern "C" TESSHOLM_WINDOW_MODULE_EXPORT int tessholm_run_window(const char* program_folder,
                                                                  const char* resource_folder) {
     // No exception may leave the module: the executable's runtime could not catch it.
     try {
-        const int status =
-            tessholm::run_gui({.root = utf8_path(program_folder), .resource_root = utf8_path(resource_folder)});
+        const int status = tessholm::run_gui({.root = tessholm::path_from_utf8(program_folder),
+                                              .resource_root = tessholm::path_from_utf8(resource_folder)});
         // Workers still running must not meet the static destructors of a
         // normal exit; their files are replaced atomically, so leaving now
         // loses nothing that was already saved.

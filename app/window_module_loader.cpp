@@ -1,5 +1,7 @@
 #include "window_module_loader.h"
 
+#include "tessholm/json/files.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -28,8 +30,7 @@ TessholmRunWindow load_window_module(const std::filesystem::path& module_file) {
 }
 
 std::string window_module_failure_message(const std::filesystem::path& module_file) {
-    const auto file = module_file.u8string();
-    return "Das Fenster kann nicht geöffnet werden: " + std::string(file.begin(), file.end()) +
+    return "Das Fenster kann nicht geöffnet werden: " + path_to_utf8(module_file) +
            " fehlt oder lässt sich nicht laden.";
 }
 

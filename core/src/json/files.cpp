@@ -357,6 +357,8 @@ std::string path_to_utf8(const fs::path& path) {
     return std::string(text.begin(), text.end());
 }
 
+fs::path path_from_utf8(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
 std::string describe_system_error(int code) {
     switch (code) {
         case EACCES:

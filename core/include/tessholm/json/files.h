@@ -119,6 +119,8 @@ std::filesystem::path keep_unusable_file_aside(const std::filesystem::path& path
 
 // The path as UTF-8 text, for messages.
 std::string path_to_utf8(const std::filesystem::path& path);
+// The path that UTF-8 text names (on Windows the UTF-16 path, not the ANSI code page's).
+std::filesystem::path path_from_utf8(std::string_view text);
 
 // A German description of a system error code, for messages the user sees.
 std::string describe_system_error(int error_code);
