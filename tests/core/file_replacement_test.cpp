@@ -73,3 +73,21 @@ TEST(FileReplacement, UncommittedStagesLeaveNoTrace) {
     EXPECT_EQ(read_file(root / "a.txt"), "alt");
     EXPECT_EQ(entries_in(root.path()), 1);
 }
+
+TEST(FileReplacement, FilesTakenOverAreCommittedWithTheOwnOnes) {
+    TempFolder root;
+    write_file(root / "a.txt", "alt a");
+    {
+        FileReplacement replacement;
+        replacement.stage(root / "a.txt", "neu a");
+        {
+            FileReplacement other;
+            other.stage(root / "b.txt", "neu b");
+            replacement.take_over(other);
+        }  // other no longer owns the staged file: it stays for the commit
+        replacement.commit();
+    }
+    EXPECT_EQ(read_file(root / "a.txt"), "neu a");
+    EXPECT_EQ(read_file(root / "b.txt"), "neu b");
+    EXPECT_EQ(entries_in(root.path()), 2);
+}

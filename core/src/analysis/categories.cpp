@@ -30,18 +30,23 @@ std::unordered_map<std::string_view, std::uint32_t> keyword_categories() {
 
 }  // namespace
 
-std::vector<std::string> classify_categories(std::string_view text) {
+std::vector<std::string> classify_categories(std::string_view first, std::string_view second) {
     // Walks the words once: the store runs this for every record it loads.
     static const std::unordered_map<std::string_view, std::uint32_t> lookup = keyword_categories();
     std::uint32_t found = 0;
-    for_each_term(text, [&](std::string_view word) {
+    const auto look_up = [&](std::string_view word) {
         if (auto entry = lookup.find(word); entry != lookup.end()) found |= entry->second;
-    });
+    };
+    // A space ends a word, so the words of the joined text are those of each part.
+    for_each_term(first, look_up);
+    for_each_term(second, look_up);
     std::vector<std::string> categories;
     for (std::size_t position = 0; position < CATEGORY_KEYWORDS.size(); ++position)
         if (found & (1u << position)) categories.push_back(CATEGORY_KEYWORDS[position].first);
     if (categories.empty()) categories.emplace_back(FALLBACK_CATEGORY);
     return categories;
 }
+
+std::vector<std::string> classify_categories(std::string_view text) { return classify_categories(text, {}); }
 
 }  // namespace tessholm

@@ -187,7 +187,7 @@ bool read_file_in_pieces(const fs::path& path, const std::function<void(std::str
     std::FILE* file = open_regular_file(path);
     if (!file) return false;
     std::setvbuf(file, nullptr, _IONBF, 0);
-    std::string piece(std::size_t{1} << 20, '\0');
+    std::string piece(std::size_t{1} << 18, '\0');
     for (;;) {
         const std::size_t filled = std::fread(piece.data(), 1, piece.size(), file);
         if (filled > 0) read_piece(std::string_view(piece.data(), filled));
@@ -246,6 +246,11 @@ void FileReplacement::stage(const fs::path& path, std::string_view content) {
 
 void FileReplacement::stage_pieces(const fs::path& path, const ContentProducer& content) {
     staged_.push_back({path, write_temporary(path, content)});
+}
+
+void FileReplacement::take_over(FileReplacement& other) {
+    staged_.insert(staged_.end(), other.staged_.begin(), other.staged_.end());
+    other.staged_.clear();
 }
 
 void FileReplacement::commit() {
@@ -330,6 +335,8 @@ void PieceBuffer::flush() {
     write_piece_(piece);
     text_ = std::move(piece);
     text_.clear();
+    if (text_.capacity() > PIECE_SIZE) text_.shrink_to_fit();  // after a single long text
+    text_.reserve(PIECE_SIZE);
 }
 
 fs::path keep_unusable_file_aside(const fs::path& path) {

@@ -9,6 +9,8 @@
 #include "tessholm/reports/reports.h"
 #include "tessholm/text/ascii.h"
 
+#include <future>
+
 namespace tessholm {
 namespace {
 
@@ -245,9 +247,16 @@ ReportPaths stage_reports(FileReplacement& replacement, const std::filesystem::p
                           const std::vector<ArticleRecord>& records, const std::vector<TopicGroup>& topics,
                           const std::vector<std::string>& feed_errors, const std::filesystem::path& resource_root) {
     const detail::ReportContent content = detail::report_content(records, topics);
+    // The two pages are written side by side: they only read the content.
+    FileReplacement text_replacement;
+    auto text_path = std::async(std::launch::async, [&] {
+        return detail::stage_text_report_of(text_replacement, root, content, feed_errors);
+    });
+    // (A failure here waits for it: the future of std::async joins on destruction.)
     ReportPaths paths;
     paths.html = detail::stage_html_report_of(replacement, root, content, feed_errors, resource_root);
-    paths.text = detail::stage_text_report_of(replacement, root, content, feed_errors);
+    paths.text = text_path.get();
+    replacement.take_over(text_replacement);
     return paths;
 }
 

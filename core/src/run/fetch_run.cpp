@@ -11,6 +11,7 @@
 #include "tessholm/topics/topics.h"
 
 #include <algorithm>
+#include <future>
 #include <numeric>
 #include <string_view>
 #include <unordered_set>
@@ -152,11 +153,14 @@ FetchRunOutcome process_feeds_with_topics(const fs::path& root, const std::vecto
     // already replaced get their old content back. Store and reports thus
     // always describe the same records.
     const fs::path& resources = resource_root.empty() ? root : resource_root;
-    FileReplacement replacement;
+    // The store is written beside the topics and reports, which only read the records too.
+    FileReplacement replacement, store_replacement;
+    auto store_damage = std::async(std::launch::async,
+                                   [&] { return stage_records(store_replacement, root, records, store.damage); });
     std::vector<TopicGroup> topics = build_topic_groups(records, newly_seen_ids);
     const ReportPaths reports = stage_reports(replacement, root, records, topics, result.feed_errors, resources);
-    if (auto damage = stage_records(replacement, root, records, store.damage))
-        result.store_notice = damaged_store_notice(*damage);
+    if (auto damage = store_damage.get()) result.store_notice = damaged_store_notice(*damage);
+    replacement.take_over(store_replacement);
     replacement.commit();
     result.report_path = path_to_utf8(reports.html);
     result.text_report_path = path_to_utf8(reports.text);

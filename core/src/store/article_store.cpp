@@ -7,6 +7,8 @@
 #include "record_fields.h"
 #include "store_file_reader.h"
 
+#include <future>
+
 namespace tessholm {
 namespace fs = std::filesystem;
 
@@ -95,7 +97,7 @@ private:
 fs::path store_path(const fs::path& root) { return root / "data" / "articles.json"; }
 
 std::vector<std::string> loaded_categories(const ArticleRecord& record) {
-    return classify_categories(record.title + " " + record.summary);
+    return classify_categories(record.title, record.summary);
 }
 
 Json record_to_json(const ArticleRecord& record) {
@@ -135,8 +137,16 @@ std::optional<DamagedStore> keep_aside(const fs::path& root, std::optional<Damag
 
 LoadedStore load_store(const fs::path& root) {
     auto file = store_detail::read_store_file(store_path(root), store_detail::StoreReading::records);
-    // Stored categories are not trusted: they follow the current category table.
-    for (ArticleRecord& record : file.records) record.categories = loaded_categories(record);
+    // Stored categories are not trusted: they follow the current category
+    // table. The later half is classified on a second thread.
+    std::vector<ArticleRecord>& records = file.records;
+    const auto classify = [&records](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) records[i].categories = loaded_categories(records[i]);
+    };
+    const std::size_t half = records.size() / 2;
+    auto later_half = std::async(std::launch::async, classify, half, records.size());
+    classify(0, half);
+    later_half.get();
     LoadedStore store;
     store.records = std::move(file.records);
     store.damage = damage_of(file);

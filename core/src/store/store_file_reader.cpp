@@ -293,11 +293,17 @@ constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 std::optional<StoreFileReading> read_in_pieces(const std::filesystem::path& path, StoreReading reading) {
     StoreFileReading result;
     EntrySplitter entries([&](std::string_view entry) { return Reader(entry, reading).read_entry(result); });
+    std::error_code no_size;
+    const std::uintmax_t file_size = std::filesystem::file_size(path, no_size);
     bool first_piece = true;
     const bool read = read_file_in_pieces(path, [&](std::string_view piece) {
         if (first_piece && piece.starts_with(UTF8_BYTE_ORDER_MARK)) piece.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
-        first_piece = false;
         entries.add(piece);
+        // The records' list is sized once, by the entries of the first piece:
+        // growing it step by step would move every record several times.
+        if (first_piece && !no_size && piece.size() < file_size)
+            result.records.reserve(result.records.size() * (file_size / piece.size() + 1));
+        first_piece = false;
     });
     if (!read || !entries.complete()) return std::nullopt;
     result.exists = true;

@@ -133,12 +133,17 @@ void for_each_term(std::string_view text, TermVisitor visit) {
             ++pos;
             continue;
         }
-        // ICU derives Changes_When_Lowercased from the character's own full
-        // mapping: without it the character is its own lower case.
-        if (u_hasBinaryProperty(static_cast<UChar32>(sequence.code_point), UCHAR_CHANGES_WHEN_LOWERCASED)) {
+        const char32_t c = sequence.code_point;
+        if (c >= 0xC0 && c <= 0xFF) {
+            // Latin-1, German's umlauts among it, needs no lookup: its
+            // capitals lower-case to the letter 0x20 above them.
+            collector.add(c <= 0xDE && c != 0xD7 ? c + 0x20 : c);
+        } else if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CHANGES_WHEN_LOWERCASED)) {
+            // ICU derives Changes_When_Lowercased from the character's own
+            // full mapping: without it the character is its own lower case.
             add_lower_cased(text.substr(pos, sequence.length), collector);
         } else {
-            collector.add(sequence.code_point);
+            collector.add(c);
         }
         pos += sequence.length;
     }

@@ -15,5 +15,7 @@ inline constexpr std::string_view FALLBACK_CATEGORY = "Sonstiges";
 // The categories whose words occur as whole words in the text, in table
 // order; "Sonstiges" alone when none does.
 std::vector<std::string> classify_categories(std::string_view text);
+// The same for two texts joined by a space, without joining them.
+std::vector<std::string> classify_categories(std::string_view first, std::string_view second);
 
 }  // namespace tessholm

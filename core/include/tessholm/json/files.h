@@ -21,7 +21,7 @@ public:
 
 // The whole content of a regular file, or empty when there is none or it cannot be read.
 std::optional<std::string> read_file_bytes(const std::filesystem::path& path);
-// The same in pieces of about a mebibyte, handed to read_piece in order, for
+// The same in pieces of a quarter mebibyte, handed to read_piece in order, for
 // a file too large to hold whole; false when there is no regular file or it
 // cannot be read (read_piece may have seen a part of it then).
 bool read_file_in_pieces(const std::filesystem::path& path, const std::function<void(std::string_view)>& read_piece);
@@ -45,20 +45,22 @@ void write_file_atomically(const std::filesystem::path& path, std::string_view c
 void write_file_atomically(const std::filesystem::path& path, const ContentProducer& content,
                            std::chrono::milliseconds retry_limit = REPLACE_RETRY_LIMIT);
 
-// Text handed to a piece writer in pieces of about a mebibyte, in the
-// platform's line ends: the content of a large file is never held whole.
+// Text handed to a piece writer in pieces of at most a quarter mebibyte (a
+// longer single text makes a piece of its own), in the platform's line ends:
+// the content of a large file is never held whole, and the buffer's memory
+// is taken once and never grows.
 class PieceBuffer {
 public:
-    explicit PieceBuffer(const ContentPiece& write_piece) : write_piece_(write_piece) {}
+    explicit PieceBuffer(const ContentPiece& write_piece) : write_piece_(write_piece) { text_.reserve(PIECE_SIZE); }
 
     PieceBuffer& operator+=(std::string_view text) {
+        if (text_.size() + text.size() > PIECE_SIZE) flush();
         text_ += text;
-        if (text_.size() >= PIECE_SIZE) flush();
         return *this;
     }
     PieceBuffer& operator+=(char c) {
+        if (text_.size() == PIECE_SIZE) flush();
         text_ += c;
-        if (text_.size() >= PIECE_SIZE) flush();
         return *this;
     }
     // Writes what is left; the last call.
@@ -67,7 +69,7 @@ public:
 private:
     void flush();
 
-    static constexpr std::size_t PIECE_SIZE = std::size_t{1} << 20;
+    static constexpr std::size_t PIECE_SIZE = std::size_t{1} << 18;
     const ContentPiece& write_piece_;
     std::string text_;
 };
@@ -88,6 +90,9 @@ public:
     void stage(const std::filesystem::path& path, std::string_view content);
     // The same for a content given in pieces.
     void stage_pieces(const std::filesystem::path& path, const ContentProducer& content);
+    // Takes over the files staged in other (which may have been staged on
+    // another thread meanwhile); they are committed after those staged here.
+    void take_over(FileReplacement& other);
     void commit();
 
 private:

@@ -13,7 +13,10 @@ public:
     template <class Visit>
     requires(!std::is_same_v<std::remove_cvref_t<Visit>, TermVisitor>)
         TermVisitor(Visit&& visit)  // NOLINT: implicit, so that lambdas can be passed directly
-        : object_(&visit), call_([](void* object, std::string_view word) { (*static_cast<Visit*>(object))(word); }) {}
+        : object_(const_cast<void*>(static_cast<const void*>(&visit))),
+          call_([](void* object, std::string_view word) {
+              (*static_cast<std::remove_reference_t<Visit>*>(object))(word);
+          }) {}
 
     void operator()(std::string_view word) const { call_(object_, word); }
 
