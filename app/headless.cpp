@@ -60,7 +60,11 @@ int run_cli(const std::filesystem::path& root, const std::filesystem::path& reso
         ConsoleStop console_stop(stop);
         result = process_feeds(root, feed_urls, keywords, resource_root, lock_wait, {}, control);
     }
-    if (progress_width > 0) print_output("\r" + std::string(progress_width, ' ') + "\r");
+    if (progress_width > 0) {
+        std::string blank_line(progress_width + 2, ' ');
+        blank_line.front() = blank_line.back() = '\r';
+        print_output(blank_line);
+    }
     std::string summary = "Neue Artikel: " + std::to_string(result.new_count) +
                           "; insgesamt: " + std::to_string(result.total_count) + "\n" +
                           "Bericht: " + result.report_path + "\n";

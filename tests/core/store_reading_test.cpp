@@ -162,6 +162,28 @@ std::string list_of(const std::vector<std::string>& elements) {
     return text + "\n]";
 }
 
+std::string repeated(const std::string& text, std::size_t times) {
+    std::string result;
+    for (std::size_t i = 0; i < times; ++i) result += text;
+    return result;
+}
+
+// 3000 entries of about a kilobyte with their own titles (so that their order
+// shows), every 700th one the odd one given, and the replacements given.
+std::vector<std::string> large_file_entries(const std::string& odd_one,
+                                            const std::vector<std::pair<std::size_t, std::string>>& replaced = {}) {
+    const std::string summary = "\"" + repeated("Watt. ", 120) + "\"";
+    std::vector<std::string> entries;
+    for (std::size_t i = 0; i < 3000; ++i) {
+        std::string title = "\"Titel ";
+        title += std::to_string(i);
+        title += '"';
+        entries.push_back(i % 700 == 3 ? odd_one : record_text({{"title", title}, {"summary", summary}}));
+    }
+    for (const auto& [position, entry] : replaced) entries[position] = entry;
+    return entries;
+}
+
 struct Document {
     const char* what;
     std::string content;
@@ -247,6 +269,18 @@ std::vector<Document> documents() {
          [&] {
              std::vector<std::string> entries(3000, with("summary", ("\"" + std::string(700, ']') + "\"").c_str()));
              return list_of(entries);
+         }()},
+        // A large file is read in two parts at once, from an entry border
+        // guessed near its middle.
+        {"unusable entries in both parts of a large file", list_of(large_file_entries(with("relevance_score", "\"x\"")))},
+        {"no JSON late in a large file", list_of(large_file_entries(ok, {{2500, with("title", "\"\\x41\"")}}))},
+        {"texts that look like entry borders in a large file",
+         list_of(std::vector<std::string>(3000, with("summary", ("\"" + repeated("}, {", 200) + "\"").c_str())))},
+        {"a large file without white space",
+         [&] {
+             std::string text = "[";
+             for (const std::string& entry : large_file_entries(ok)) text += (text.size() > 1 ? "," : "") + entry;
+             return text + "]";
          }()},
     };
 }

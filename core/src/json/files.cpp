@@ -183,17 +183,25 @@ std::FILE* open_regular_file(const fs::path& path) {
 
 }  // namespace
 
-bool read_file_in_pieces(const fs::path& path, const std::function<void(std::string_view)>& read_piece) {
+bool read_file_in_pieces(const fs::path& path, const std::function<void(std::string_view)>& read_piece,
+                         std::uintmax_t from, std::uintmax_t to) {
     std::FILE* file = open_regular_file(path);
     if (!file) return false;
     std::setvbuf(file, nullptr, _IONBF, 0);
+#ifdef _WIN32
+    const bool placed = from == 0 || _fseeki64(file, static_cast<__int64>(from), SEEK_SET) == 0;
+#else
+    const bool placed = from == 0 || fseeko(file, static_cast<off_t>(from), SEEK_SET) == 0;
+#endif
     std::string piece(std::size_t{1} << 18, '\0');
-    for (;;) {
-        const std::size_t filled = std::fread(piece.data(), 1, piece.size(), file);
+    for (std::uintmax_t position = from; placed && position < to;) {
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uintmax_t>(piece.size(), to - position));
+        const std::size_t filled = std::fread(piece.data(), 1, wanted, file);
         if (filled > 0) read_piece(std::string_view(piece.data(), filled));
-        if (filled < piece.size()) break;
+        if (filled < wanted) break;
+        position += filled;
     }
-    const bool failed = std::ferror(file) != 0;
+    const bool failed = !placed || std::ferror(file) != 0;
     std::fclose(file);
     return !failed;
 }

@@ -109,6 +109,15 @@ bool read_double(std::string_view text, const NumberParts& parts, bool negative,
 JsonPullReader::JsonPullReader(std::string_view text)
     : start_(reinterpret_cast<const unsigned char*>(text.data())), p_(start_), end_(start_ + text.size()) {}
 
+void JsonPullReader::restart(std::string_view text) {
+    start_ = p_ = reinterpret_cast<const unsigned char*>(text.data());
+    end_ = start_ + text.size();
+    expect_ = Expect::value;
+    open_objects_.clear();
+    text_ = {};
+    boolean_ = false;
+}
+
 std::size_t JsonPullReader::offset() const { return static_cast<std::size_t>(p_ - start_); }
 
 JsonPullReader::Event JsonPullReader::fail() {

@@ -6,14 +6,17 @@
 // entries is read whole, which then says what is wrong with it.
 #include "store_file_reader.h"
 
+#include "entry_splitter.h"
 #include "record_fields.h"
 #include "tessholm/json/files.h"
 #include "tessholm/json/json.h"
 #include "tessholm/json/json_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <future>
 #include <limits>
 #include <optional>
 
@@ -69,8 +72,12 @@ public:
         return json_.next() == Event::end;
     }
 
-    // The text is one entry of the list alone: false when it is no JSON.
-    bool read_entry(StoreFileReading& out) { return read_entry(json_.next(), out) && json_.next() == Event::end; }
+    // The text is one entry of the list alone: false when it is no JSON. The
+    // reader reads one entry after another so.
+    bool read_entry(std::string_view entry, StoreFileReading& out) {
+        json_.restart(entry);
+        return read_entry(json_.next(), out) && json_.next() == Event::end;
+    }
 
 private:
     // After the first event of an entry: the entry.
@@ -90,6 +97,7 @@ private:
 
     JsonPullReader json_;
     bool build_;
+    std::vector<std::string> list_;  // a list's texts while it is read
 
     // The field named so, looked up first where the file's order puts it.
     static const RecordField* known_field(std::string_view name, std::size_t expected) {
@@ -163,151 +171,136 @@ private:
                 if (first != Event::boolean) return other_kind(first);
                 record.*field.boolean = json_.boolean();
                 return ValueRead::fitting;
-            case FieldKind::text_list: return read_text_list(first, record.*field.text_list);
+            case FieldKind::text_list: {
+                // Stored categories are only checked: the loader classifies anew.
+                const bool keep = build_ && field.text_list != &ArticleRecord::categories;
+                return read_text_list(first, keep ? &(record.*field.text_list) : nullptr);
+            }
         }
         return ValueRead::other_kind;
     }
 
-    ValueRead read_text_list(Event first, std::vector<std::string>& list) {
+    // The list's texts go into kept, when given, which is then sized once.
+    ValueRead read_text_list(Event first, std::vector<std::string>* kept) {
         if (first != Event::begin_array) return other_kind(first);
-        list.clear();
+        list_.clear();
         bool all_texts = true;
         for (;;) {
             const Event event = json_.next();
             if (event == Event::end_array) break;
             if (event == Event::string) {
-                if (build_) list.emplace_back(json_.text());
+                if (kept) list_.emplace_back(json_.text());
                 continue;
             }
             if (!json_.skip_value(event)) return ValueRead::no_json;
             all_texts = false;
         }
+        if (kept) kept->assign(std::make_move_iterator(list_.begin()), std::make_move_iterator(list_.end()));
         return all_texts ? ValueRead::fitting : ValueRead::other_kind;
     }
 };
 
-bool is_json_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// Cuts the text of a JSON list, given in pieces, into the texts of its
-// entries: finds where each entry ends by its brackets and strings, and
-// leaves checking it to the reader of the entry. Gives up at the first thing
-// that a plain list does not hold there.
-class EntrySplitter {
-public:
-    explicit EntrySplitter(std::function<bool(std::string_view entry)> read_entry)
-        : read_entry_(std::move(read_entry)) {}
-
-    void add(std::string_view piece) {
-        std::size_t pos = 0;
-        while (pos < piece.size() && !failed_) {
-            // Within an entry, a run of characters that only go into it is copied at once.
-            const std::size_t run_end = place_ == Place::in_entry ? end_of_plain_run(piece, pos) : pos;
-            entry_.append(piece.substr(pos, run_end - pos));
-            pos = run_end;
-            if (pos < piece.size()) add(piece[pos++]);
-        }
-    }
-
-    // The list was read to its end, with nothing but white space after it.
-    bool complete() const { return !failed_ && place_ == Place::after_list; }
-
-private:
-    enum class Place { before_list, before_entry, in_entry, after_list };
-
-    void add(char c) {
-        switch (place_) {
-            case Place::before_list:
-                if (c == '[') place_ = Place::before_entry;
-                else failed_ = !is_json_white_space(c);
-                return;
-            case Place::before_entry:
-                if (is_json_white_space(c)) return;
-                if (c == ']' && entries_ == 0) {
-                    place_ = Place::after_list;
-                    return;
-                }
-                place_ = Place::in_entry;
-                break;
-            case Place::in_entry: break;
-            case Place::after_list: failed_ = !is_json_white_space(c); return;
-        }
-        if (in_string_) {
-            if (escaped_) escaped_ = false;
-            else if (c == '\\') escaped_ = true;
-            else if (c == '"') in_string_ = false;
-        } else if (c == '"') {
-            in_string_ = true;
-        } else if (c == '{' || c == '[') {
-            // The list itself is one level more than the entry.
-            failed_ = ++depth_ >= JSON_MAX_DEPTH;
-        } else if ((c == '}' || c == ']') && depth_ > 0) {
-            --depth_;
-        } else if (c == ',' || c == ']') {
-            if (depth_ == 0) {
-                end_entry(c == ']' ? Place::after_list : Place::before_entry);
-                return;
-            }
-        } else if (c == '}') {
-            failed_ = true;
-            return;
-        }
-        entry_ += c;
-    }
-
-    static bool is_structural(char c) { return c == '"' || c == '{' || c == '}' || c == '[' || c == ']' || c == ','; }
-
-    // Where, from pos in an entry, the characters that add(char) would only append end.
-    std::size_t end_of_plain_run(std::string_view piece, std::size_t pos) const {
-        if (escaped_) return pos;
-        if (in_string_) {
-            // Texts are most of the file: searched for their end, then for an escape before it.
-            const std::string_view rest = piece.substr(pos);
-            const std::string_view text = rest.substr(0, rest.find('"'));
-            return pos + std::min(text.size(), text.find('\\'));
-        }
-        while (pos < piece.size() && !is_structural(piece[pos])) ++pos;
-        return pos;
-    }
-
-    void end_entry(Place next) {
-        ++entries_;
-        failed_ = !read_entry_(entry_);
-        entry_.clear();
-        place_ = next;
-    }
-
-    std::function<bool(std::string_view)> read_entry_;
-    Place place_ = Place::before_list;
-    std::string entry_;  // the entry read so far
-    std::size_t entries_ = 0;
-    int depth_ = 0;
-    bool in_string_ = false;
-    bool escaped_ = false;
-    bool failed_ = false;
-};
-
 constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
-// The file read in pieces, entry by entry; none when it is no plain list of
-// entries or cannot be read so.
-std::optional<StoreFileReading> read_in_pieces(const std::filesystem::path& path, StoreReading reading) {
-    StoreFileReading result;
-    EntrySplitter entries([&](std::string_view entry) { return Reader(entry, reading).read_entry(result); });
-    std::error_code no_size;
-    const std::uintmax_t file_size = std::filesystem::file_size(path, no_size);
-    bool first_piece = true;
-    const bool read = read_file_in_pieces(path, [&](std::string_view piece) {
-        if (first_piece && piece.starts_with(UTF8_BYTE_ORDER_MARK)) piece.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
-        entries.add(piece);
+// A stretch of the file, given in pieces, cut into entries and read into records.
+class PartReading {
+public:
+    // expected_size: the bytes the records of this part stand for, to size their list.
+    PartReading(StoreReading reading, EntrySplitter::Start start, std::uintmax_t expected_size)
+        : reader_({}, reading),
+          entries_([this](std::string_view entry) { return reader_.read_entry(entry, result_); }, start),
+          expected_size_(expected_size),
+          at_file_start_(start == EntrySplitter::Start::before_list) {}
+    PartReading(const PartReading&) = delete;
+    PartReading& operator=(const PartReading&) = delete;
+
+    void add(std::string_view piece) {
+        if (first_piece_ && at_file_start_ && piece.starts_with(UTF8_BYTE_ORDER_MARK))
+            piece.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
+        entries_.add(piece);
         // The records' list is sized once, by the entries of the first piece:
         // growing it step by step would move every record several times.
-        if (first_piece && !no_size && piece.size() < file_size)
-            result.records.reserve(result.records.size() * (file_size / piece.size() + 1));
-        first_piece = false;
-    });
-    if (!read || !entries.complete()) return std::nullopt;
-    result.exists = true;
-    return result;
+        if (first_piece_ && piece.size() < expected_size_)
+            result_.records.reserve(result_.records.size() * (expected_size_ / piece.size() + 1));
+        first_piece_ = false;
+    }
+
+    const EntrySplitter& entries() const { return entries_; }
+    StoreFileReading& result() { return result_; }
+
+    // Appends what the part that follows this one read.
+    void append(PartReading& later) {
+        auto& records = later.result_.records;
+        result_.records.insert(result_.records.end(), std::make_move_iterator(records.begin()),
+                               std::make_move_iterator(records.end()));
+        records = {};
+        result_.unusable_entries += later.result_.unusable_entries;
+    }
+
+private:
+    StoreFileReading result_;
+    Reader reader_;
+    EntrySplitter entries_;
+    std::uintmax_t expected_size_;
+    bool at_file_start_;
+    bool first_piece_ = true;
+};
+
+// Below this size the file is read by one thread.
+constexpr std::uintmax_t TWO_PARTS_FROM_SIZE = std::uintmax_t{1} << 20;
+// How far beyond the middle an entry's start is looked for.
+constexpr std::uintmax_t ENTRY_SEARCH_SPAN = std::uintmax_t{1} << 16;
+
+// Just after a comma near the middle of the file that seems to stand between
+// two entries ("}," before white space and "{"); a guess that the reading of
+// the first part confirms or refutes.
+std::optional<std::uintmax_t> entry_border_near(const std::filesystem::path& path, std::uintmax_t middle) {
+    std::string window;
+    read_file_in_pieces(path, [&](std::string_view piece) { window += piece; }, middle, middle + ENTRY_SEARCH_SPAN);
+    for (std::size_t comma = window.find("},"); comma != std::string::npos; comma = window.find("},", comma + 1)) {
+        const std::size_t next = window.find_first_not_of(" \t\r\n", comma + 2);
+        if (next != std::string::npos && window[next] == '{') return middle + comma + 2;
+    }
+    return std::nullopt;
+}
+
+// The file read in pieces, entry by entry; none when it is no plain list of
+// entries or cannot be read so. A large file is read in two parts at once:
+// the later one from an entry border guessed near the middle, used when the
+// reading of the earlier part arrives there just after an entry's comma.
+std::optional<StoreFileReading> read_in_pieces(const std::filesystem::path& path, StoreReading reading) {
+    std::error_code no_size;
+    const std::uintmax_t size = std::filesystem::file_size(path, no_size);
+    PartReading first(reading, EntrySplitter::Start::before_list, no_size ? 0 : size);
+    const auto add_to_first = [&first](std::string_view piece) { first.add(piece); };
+    const std::optional<std::uintmax_t> border =
+        !no_size && size >= TWO_PARTS_FROM_SIZE ? entry_border_near(path, size / 2) : std::nullopt;
+
+    bool read = true;
+    std::uintmax_t first_unread = 0;
+    if (border) {
+        PartReading later(reading, EntrySplitter::Start::after_comma, size - *border);
+        std::atomic<bool> later_wanted = true;
+        auto later_read = std::async(std::launch::async, [&] {
+            return read_file_in_pieces(path, [&](std::string_view piece) {
+                if (later_wanted) later.add(piece);
+            }, *border);
+        });
+        read = read_file_in_pieces(path, add_to_first, 0, *border);
+        if (!read || first.entries().stands_after_comma()) {
+            if (!later_read.get() || !read || !later.entries().complete()) return std::nullopt;
+            first.append(later);
+            first.result().exists = true;
+            return std::move(first.result());
+        }
+        later_wanted = false;  // a wrong guess: the first reading goes on alone
+        later_read.wait();
+        first_unread = *border;
+    }
+    read = read_file_in_pieces(path, add_to_first, first_unread);
+    if (!read || !first.entries().complete()) return std::nullopt;
+    first.result().exists = true;
+    return std::move(first.result());
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ struct StoreFileReading {
     bool exists = false;
     // Why the file as a whole is unusable (no JSON, no list); empty otherwise.
     std::string file_problem;
-    // The usable entries in file order (when asked for), categories as stored.
+    // The usable entries in file order (when asked for), without categories:
+    // the stored ones are checked, not kept.
     std::vector<ArticleRecord> records;
     std::size_t unusable_entries = 0;
 };

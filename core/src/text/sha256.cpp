@@ -7,7 +7,10 @@
 // after windows.h, which it needs
 #include <bcrypt.h>
 #else
-#include <openssl/evp.h>
+// The one-call digest without OpenSSL's provider machinery, whose set-up
+// costs a run that only needs topic ids two mebibytes and milliseconds.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
 #endif
 
 #include <algorithm>
@@ -44,9 +47,9 @@ Digest sha256(std::string_view bytes) {
 #else
 Digest sha256(std::string_view bytes) {
     Digest digest{};
-    unsigned int digest_length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &digest_length, EVP_sha256(), nullptr) != 1 ||
-        digest_length != digest.size()) {
+    SHA256_CTX context;
+    if (SHA256_Init(&context) != 1 || SHA256_Update(&context, bytes.data(), bytes.size()) != 1 ||
+        SHA256_Final(digest.data(), &context) != 1) {
         fail();
     }
     return digest;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -23,8 +24,10 @@ public:
 std::optional<std::string> read_file_bytes(const std::filesystem::path& path);
 // The same in pieces of a quarter mebibyte, handed to read_piece in order, for
 // a file too large to hold whole; false when there is no regular file or it
-// cannot be read (read_piece may have seen a part of it then).
-bool read_file_in_pieces(const std::filesystem::path& path, const std::function<void(std::string_view)>& read_piece);
+// cannot be read (read_piece may have seen a part of it then). Only the bytes
+// from offset `from` up to `to` are read, when given.
+bool read_file_in_pieces(const std::filesystem::path& path, const std::function<void(std::string_view)>& read_piece,
+                         std::uintmax_t from = 0, std::uintmax_t to = UINTMAX_MAX);
 
 // How long a replace keeps trying while another program holds the old file
 // open: Windows replaces no file that was opened without delete sharing (an

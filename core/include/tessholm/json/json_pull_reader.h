@@ -44,6 +44,8 @@ public:
     };
 
     explicit JsonPullReader(std::string_view text);
+    // Starts over with another text, keeping the memory taken so far.
+    void restart(std::string_view text);
 
     // The next event. Never throws except on allocation failure.
     Event next();
