@@ -1,13 +1,12 @@
 // data/articles.json: every analysed article, one object per record.
 #include "tessholm/store/article_store.h"
 #include "tessholm/analysis/categories.h"
+#include "tessholm/in_two_halves.h"
 #include "tessholm/json/files.h"
 #include "tessholm/json/json_file.h"
 
 #include "record_fields.h"
 #include "store_file_reader.h"
-
-#include <future>
 
 namespace tessholm {
 namespace fs = std::filesystem;
@@ -137,16 +136,11 @@ std::optional<DamagedStore> keep_aside(const fs::path& root, std::optional<Damag
 
 LoadedStore load_store(const fs::path& root) {
     auto file = store_detail::read_store_file(store_path(root), store_detail::StoreReading::records);
-    // Stored categories are not trusted: they follow the current category
-    // table. The later half is classified on a second thread.
+    // Stored categories are not trusted: they follow the current category table.
     std::vector<ArticleRecord>& records = file.records;
-    const auto classify = [&records](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) records[i].categories = loaded_categories(records[i]);
-    };
-    const std::size_t half = records.size() / 2;
-    auto later_half = std::async(std::launch::async, classify, half, records.size());
-    classify(0, half);
-    later_half.get();
+    in_two_halves(records.size(), [&records](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) records[i].categories = loaded_categories(records[i]);
+    });
     LoadedStore store;
     store.records = std::move(file.records);
     store.damage = damage_of(file);

@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tessholm/in_two_halves.h"
 #include "tessholm/text/utf8.h"
 #include "tessholm/topics/detail.h"
 #include "tessholm/topics/topics.h"
@@ -98,25 +99,39 @@ private:
 };
 
 TokenClasses::TokenClasses(const std::vector<std::string_view>& titles) {
-    std::unordered_map<std::string, TokenId> token_ids;
-    std::unordered_map<std::string_view, std::size_t> class_of_title;  // titles repeat; tokenise each once
-    class_of_title.reserve(titles.size());
-    class_of_.reserve(titles.size());
-    std::vector<TokenId> ids;
+    // Titles repeat: each distinct one is tokenised once, the two halves of
+    // them at once; tokens are then numbered in order of appearance.
+    std::unordered_map<std::string_view, std::size_t> distinct_of_title;
+    distinct_of_title.reserve(titles.size());
+    std::vector<std::string_view> distinct_titles;
+    std::vector<std::size_t> distinct_of_position;
+    distinct_of_position.reserve(titles.size());
     for (std::string_view title : titles) {
-        auto [known, added] = class_of_title.try_emplace(title, 0);
-        if (added) {
-            ids.clear();
-            for (const auto& token : _topic_tokens(title)) {
-                auto [entry, new_token] = token_ids.try_emplace(token, static_cast<TokenId>(token_ids.size()));
-                if (new_token) token_is_long_.push_back(code_point_count(token) >= LONG_SHARED_TOKEN_LENGTH);
-                ids.push_back(entry->second);
-            }
-            std::sort(ids.begin(), ids.end());
-            known->second = add_class(ids);
-        }
-        class_of_.push_back(known->second);
+        auto [known, added] = distinct_of_title.try_emplace(title, distinct_titles.size());
+        if (added) distinct_titles.push_back(title);
+        distinct_of_position.push_back(known->second);
     }
+    std::vector<std::vector<std::string>> tokens_of_distinct(distinct_titles.size());
+    in_two_halves(distinct_titles.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) tokens_of_distinct[i] = _topic_token_list(distinct_titles[i]);
+    });
+
+    std::unordered_map<std::string_view, TokenId> token_ids;
+    std::vector<std::size_t> class_of_distinct;
+    class_of_distinct.reserve(distinct_titles.size());
+    std::vector<TokenId> ids;
+    for (const std::vector<std::string>& tokens : tokens_of_distinct) {
+        ids.clear();
+        for (const auto& token : tokens) {
+            auto [entry, new_token] = token_ids.try_emplace(token, static_cast<TokenId>(token_ids.size()));
+            if (new_token) token_is_long_.push_back(code_point_count(token) >= LONG_SHARED_TOKEN_LENGTH);
+            ids.push_back(entry->second);
+        }
+        std::sort(ids.begin(), ids.end());
+        class_of_distinct.push_back(add_class(ids));
+    }
+    class_of_.reserve(titles.size());
+    for (std::size_t distinct : distinct_of_position) class_of_.push_back(class_of_distinct[distinct]);
     classes_by_hash_.clear();
     list_holders();
 }

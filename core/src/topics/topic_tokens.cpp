@@ -29,27 +29,40 @@ std::string_view plural_stem(std::string_view token) {
 
 }  // namespace
 
-TopicTokens _topic_tokens(std::string_view title) {
-    TopicTokens tokens;
+std::vector<std::string> _topic_token_list(std::string_view title) {
+    std::vector<std::string> tokens;
     for_each_term(title, [&](std::string_view word) {
-        if (code_point_count(word) >= MIN_TOPIC_TOKEN_LENGTH && !is_stopword(word)) tokens.emplace(word);
+        if (code_point_count(word) >= MIN_TOPIC_TOKEN_LENGTH && !is_stopword(word)) tokens.emplace_back(word);
     });
+    const auto sort_distinct = [&tokens] {
+        std::sort(tokens.begin(), tokens.end());
+        tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
+    };
+    sort_distinct();
     // Stems are added only for the words themselves, never for other stems.
-    std::vector<std::string> stems;
-    for (const auto& token : tokens) {
+    const std::size_t word_count = tokens.size();
+    // At most two stems a word: the words stay where they are while stems are added.
+    tokens.reserve(3 * word_count);
+    for (std::size_t i = 0; i < word_count; ++i) {
+        const std::string_view token = tokens[i];
         if (token.ends_with('s') && code_point_count(token) >= MIN_PLURAL_STEM_TOKEN_LENGTH) {
-            std::string_view stem = plural_stem(token);
-            if (!is_stopword(stem)) stems.emplace_back(stem);
+            const std::string_view stem = plural_stem(token);
+            if (!is_stopword(stem)) tokens.emplace_back(stem);
         }
         if (token.ends_with(PRIZE_DRAW_SUFFIX)) {
             // "Ticketverlosung" also stands for "ticket".
-            std::string_view prefix = std::string_view(token).substr(0, token.size() - PRIZE_DRAW_SUFFIX.size());
+            const std::string_view prefix = token.substr(0, token.size() - PRIZE_DRAW_SUFFIX.size());
             if (code_point_count(prefix) >= MIN_PRIZE_DRAW_PREFIX_LENGTH && !is_stopword(prefix))
-                stems.emplace_back(prefix);
+                tokens.emplace_back(prefix);
         }
     }
-    tokens.insert(stems.begin(), stems.end());
+    if (tokens.size() > word_count) sort_distinct();
     return tokens;
+}
+
+TopicTokens _topic_tokens(std::string_view title) {
+    std::vector<std::string> tokens = _topic_token_list(title);
+    return {std::make_move_iterator(tokens.begin()), std::make_move_iterator(tokens.end())};
 }
 
 bool token_counts_are_similar(std::size_t size_a, std::size_t size_b, std::size_t shared_count,

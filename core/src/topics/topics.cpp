@@ -4,10 +4,10 @@
 #include "tessholm/topics/topics.h"
 
 #include <algorithm>
-#include <future>
 #include <string_view>
 #include <unordered_map>
 
+#include "tessholm/in_two_halves.h"
 #include "tessholm/text/text.h"
 #include "tessholm/topics/detail.h"
 
@@ -18,9 +18,10 @@ using detail::TopicDateTime;
 
 // Record positions newest first; equal date-times keep the input order.
 std::vector<const ArticleRecord*> newest_first(const std::vector<ArticleRecord>& records) {
-    std::vector<std::pair<TopicDateTime, const ArticleRecord*>> dated;
-    dated.reserve(records.size());
-    for (const auto& record : records) dated.emplace_back(detail::_topic_datetime(record), &record);
+    std::vector<std::pair<TopicDateTime, const ArticleRecord*>> dated(records.size());
+    in_two_halves(records.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) dated[i] = {detail::_topic_datetime(records[i]), &records[i]};
+    });
     std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<const ArticleRecord*> sorted;
     sorted.reserve(dated.size());
@@ -30,10 +31,11 @@ std::vector<const ArticleRecord*> newest_first(const std::vector<ArticleRecord>&
 
 // The members of each group in sorted order, groups ordered by their first member.
 std::vector<std::vector<const ArticleRecord*>> connected_groups(const std::vector<const ArticleRecord*>& sorted) {
-    std::vector<std::string_view> titles;
-    titles.reserve(sorted.size());
-    for (const ArticleRecord* record : sorted)
-        titles.push_back(detail::_title_without_source(record->title, record->source));
+    std::vector<std::string_view> titles(sorted.size());
+    in_two_halves(sorted.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            titles[i] = detail::_title_without_source(sorted[i]->title, sorted[i]->source);
+    });
     std::vector<std::vector<const ArticleRecord*>> groups;
     const std::vector<std::size_t> topic_of_title = detail::_connected_titles(titles);
     for (std::size_t position = 0; position < sorted.size(); ++position) {
@@ -85,15 +87,10 @@ void sort_newest_first(std::vector<const TopicGroup*>& topics) {
 std::vector<TopicGroup> build_topic_groups(const std::vector<ArticleRecord>& records, const RecordIdSet& new_ids) {
     const auto groups = connected_groups(newest_first(records));
     std::vector<TopicGroup> topics(groups.size());
-    const auto make_topics = [&](std::size_t begin, std::size_t end) {
+    // Each topic is made on its own, its summary most of the work.
+    in_two_halves(groups.size(), [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) topics[i] = make_topic(groups[i], new_ids);
-    };
-    // Each topic is made on its own, its summary most of the work: the later
-    // half on a second thread.
-    const std::size_t half = groups.size() / 2;
-    auto later_half = std::async(std::launch::async, make_topics, half, groups.size());
-    make_topics(0, half);
-    later_half.get();
+    });
     return topics;
 }
 

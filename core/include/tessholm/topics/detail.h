@@ -32,6 +32,8 @@ std::string_view _title_without_source(std::string_view title, std::string_view 
 // The distinct title words of 4 or more letters that are no stop words, with
 // plural and prize-draw stems added.
 TopicTokens _topic_tokens(std::string_view title);
+// The same tokens as a list in ascending order, without a tree's allocations.
+std::vector<std::string> _topic_token_list(std::string_view title);
 
 // The similarity rule, from what two token sets share: their sizes, the
 // number of shared tokens and whether one of those is long.
