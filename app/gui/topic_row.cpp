@@ -64,14 +64,26 @@ TopicRow::TopicRow(const TopicGroup& topic, TopicRowCells cells, std::size_t pos
       newest_ms_(cells.newest_ms),
       new_count_(topic.new_article_count),
       article_count_(topic.article_ids.size()),
-      text_keys_(std::move(cells.text_keys)) {
-    setData(0, Qt::UserRole, QString::number(position));  // the row id
-    for (int column = 0; column < static_cast<int>(TOPIC_COLUMNS.size()); ++column)
-        setTextAlignment(column, column_alignment(TOPIC_COLUMNS[static_cast<std::size_t>(column)]));
-    // Cut cells show their whole text on hovering.
+      text_keys_(std::move(cells.text_keys)) {}
+
+// The row id, the alignments and the tool tips follow from the row and its
+// columns: answered when asked, not stored in every row of a large table.
+QVariant TopicRow::data(int column, int role) const {
     const int last = static_cast<int>(TOPIC_COLUMNS.size()) - 1;
-    setToolTip(last - 1, text(last - 1));
-    setToolTip(last, text(last));
+    if (column < 0 || column > last) return QTreeWidgetItem::data(column, role);
+    switch (role) {
+        case Qt::UserRole:
+            if (column == 0) return QString::number(position_);
+            break;
+        case Qt::TextAlignmentRole:
+            return static_cast<int>(column_alignment(TOPIC_COLUMNS[static_cast<std::size_t>(column)]));
+        case Qt::ToolTipRole:
+            // Cut cells show their whole text on hovering.
+            if (column >= last - 1) return text(column);
+            break;
+        default: break;
+    }
+    return QTreeWidgetItem::data(column, role);
 }
 
 int TopicRow::compare_in_column(const TopicRow& other, int column) const {

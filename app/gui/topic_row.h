@@ -42,6 +42,7 @@ public:
     std::size_t position() const { return position_; }
 
     bool operator<(const QTreeWidgetItem& other) const override;
+    QVariant data(int column, int role) const override;
 
 private:
     // -1 for before, 0 for equal, 1 for after, by the column's values alone.
