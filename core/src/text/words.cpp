@@ -55,6 +55,18 @@ public:
         }
     }
 
+    bool empty() const { return current_.empty(); }
+
+    // Visits a whole term of ASCII letters at once; lower-case ones need no copy.
+    void visit_ascii_term(std::string_view letters) {
+        if (std::none_of(letters.begin(), letters.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+            visit_(letters);
+            return;
+        }
+        add_ascii_letters(letters);
+        finish_term();
+    }
+
     void finish_term() {
         if (!current_.empty()) {
             visit_(current_);
@@ -121,6 +133,10 @@ void for_each_term(std::string_view text, TermVisitor visit) {
             if (end == pos) {
                 collector.finish_term();
                 ++pos;
+            } else if (collector.empty() && (end == text.size() || static_cast<unsigned char>(text[end]) < 0x80)) {
+                // Neither a letter before nor one after: the run is the whole term.
+                collector.visit_ascii_term(text.substr(pos, end - pos));
+                pos = end;
             } else {
                 collector.add_ascii_letters(text.substr(pos, end - pos));
                 pos = end;

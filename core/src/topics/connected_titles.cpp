@@ -111,18 +111,27 @@ TokenClasses::TokenClasses(const std::vector<std::string_view>& titles) {
         if (added) distinct_titles.push_back(title);
         distinct_of_position.push_back(known->second);
     }
-    std::vector<std::vector<std::string>> tokens_of_distinct(distinct_titles.size());
+    // Each title's tokens kept as one text, each token ended by a NUL (no
+    // token holds one): thousands of titles' tokens take little room so.
+    std::vector<std::string> tokens_of_distinct(distinct_titles.size());
     in_two_halves(distinct_titles.size(), [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) tokens_of_distinct[i] = _topic_token_list(distinct_titles[i]);
+        for (std::size_t i = begin; i < end; ++i) {
+            for (const std::string& token : _topic_token_list(distinct_titles[i])) {
+                tokens_of_distinct[i] += token;
+                tokens_of_distinct[i] += '\0';
+            }
+        }
     });
 
     std::unordered_map<std::string_view, TokenId> token_ids;
     std::vector<std::size_t> class_of_distinct;
     class_of_distinct.reserve(distinct_titles.size());
     std::vector<TokenId> ids;
-    for (const std::vector<std::string>& tokens : tokens_of_distinct) {
+    for (const std::string& tokens : tokens_of_distinct) {
         ids.clear();
-        for (const auto& token : tokens) {
+        for (std::size_t start = 0, end; start < tokens.size(); start = end + 1) {
+            end = tokens.find('\0', start);
+            const std::string_view token(tokens.data() + start, end - start);
             auto [entry, new_token] = token_ids.try_emplace(token, static_cast<TokenId>(token_ids.size()));
             if (new_token) token_is_long_.push_back(code_point_count(token) >= LONG_SHARED_TOKEN_LENGTH);
             ids.push_back(entry->second);

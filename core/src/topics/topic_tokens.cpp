@@ -40,23 +40,23 @@ std::vector<std::string> _topic_token_list(std::string_view title) {
     };
     sort_distinct();
     // Stems are added only for the words themselves, never for other stems.
-    const std::size_t word_count = tokens.size();
-    // At most two stems a word: the words stay where they are while stems are added.
-    tokens.reserve(3 * word_count);
-    for (std::size_t i = 0; i < word_count; ++i) {
-        const std::string_view token = tokens[i];
+    std::vector<std::string> stems;
+    for (const std::string& token : tokens) {
         if (token.ends_with('s') && code_point_count(token) >= MIN_PLURAL_STEM_TOKEN_LENGTH) {
             const std::string_view stem = plural_stem(token);
-            if (!is_stopword(stem)) tokens.emplace_back(stem);
+            if (!is_stopword(stem)) stems.emplace_back(stem);
         }
         if (token.ends_with(PRIZE_DRAW_SUFFIX)) {
             // "Ticketverlosung" also stands for "ticket".
-            const std::string_view prefix = token.substr(0, token.size() - PRIZE_DRAW_SUFFIX.size());
+            const std::string_view prefix = std::string_view(token).substr(0, token.size() - PRIZE_DRAW_SUFFIX.size());
             if (code_point_count(prefix) >= MIN_PRIZE_DRAW_PREFIX_LENGTH && !is_stopword(prefix))
-                tokens.emplace_back(prefix);
+                stems.emplace_back(prefix);
         }
     }
-    if (tokens.size() > word_count) sort_distinct();
+    if (!stems.empty()) {
+        tokens.insert(tokens.end(), std::make_move_iterator(stems.begin()), std::make_move_iterator(stems.end()));
+        sort_distinct();
+    }
     return tokens;
 }
 
