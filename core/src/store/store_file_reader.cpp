@@ -226,7 +226,12 @@ public:
     }
 
     const EntrySplitter& entries() const { return entries_; }
-    StoreFileReading& result() { return result_; }
+
+    // What was read, once the whole file has been.
+    StoreFileReading finish() {
+        result_.exists = true;
+        return std::move(result_);
+    }
 
     // Appends what the part that follows this one read.
     void append(PartReading& later) {
@@ -276,7 +281,6 @@ std::optional<StoreFileReading> read_in_pieces(const std::filesystem::path& path
     const std::optional<std::uintmax_t> border =
         !no_size && size >= TWO_PARTS_FROM_SIZE ? entry_border_near(path, size / 2) : std::nullopt;
 
-    bool read = true;
     std::uintmax_t first_unread = 0;
     if (border) {
         PartReading later(reading, EntrySplitter::Start::after_comma, size - *border);
@@ -286,21 +290,19 @@ std::optional<StoreFileReading> read_in_pieces(const std::filesystem::path& path
                 if (later_wanted) later.add(piece);
             }, *border);
         });
-        read = read_file_in_pieces(path, add_to_first, 0, *border);
-        if (!read || first.entries().stands_after_comma()) {
-            if (!later_read.get() || !read || !later.entries().complete()) return std::nullopt;
+        const bool first_read = read_file_in_pieces(path, add_to_first, 0, *border);
+        if (first_read && first.entries().stands_after_comma()) {
+            if (!later_read.get() || !later.entries().complete()) return std::nullopt;
             first.append(later);
-            first.result().exists = true;
-            return std::move(first.result());
+            return first.finish();
         }
         later_wanted = false;  // a wrong guess: the first reading goes on alone
         later_read.wait();
+        if (!first_read) return std::nullopt;
         first_unread = *border;
     }
-    read = read_file_in_pieces(path, add_to_first, first_unread);
-    if (!read || !first.entries().complete()) return std::nullopt;
-    first.result().exists = true;
-    return std::move(first.result());
+    if (!read_file_in_pieces(path, add_to_first, first_unread) || !first.entries().complete()) return std::nullopt;
+    return first.finish();
 }
 
 }  // namespace
