@@ -5,8 +5,10 @@
 # 1. every target over its inputs in fuzz/regressions/<target>/, which once
 #    made it fail: a failure there fails the script;
 # 2. every target for the given time, starting from a temporary copy of
-#    fuzz/corpus/<target>/ (the committed corpus does not grow). A crashing
-#    input is saved under fuzz/regressions/<target>/ to be committed.
+#    fuzz/corpus/<target>/ (the committed corpus does not grow), for the
+#    store target together with the JSON test cases of ../shared/corpus/json
+#    when that folder is there. A crashing input is saved under
+#    fuzz/regressions/<target>/ to be committed.
 #
 # Prints per target the executions and the coverage (libFuzzer's cov: and ft:)
 # and exits 1 when a target failed.
@@ -32,6 +34,14 @@ max_len_of() {
     feed_date) echo 256 ;;
     config) echo 16384 ;;
     *) echo 65536 ;;
+  esac
+}
+
+# Further seeds per target from beside the project: the collected real-world
+# and test files in shared/corpus stay there and are not copied into fuzz/corpus.
+shared_seeds_of() {
+  case "$1" in
+    article_store) echo "$source_dir/../shared/corpus/json" ;;
   esac
 }
 
@@ -95,6 +105,11 @@ run_fuzzer() {
   local corpus="$work_dir/$target-corpus" artifacts="$work_dir/$target-artifacts" log="$work_dir/$target.log"
   mkdir -p "$corpus" "$artifacts"
   inputs_of "fuzz/corpus/$target" | xargs -r cp -t "$corpus"
+  local seeds
+  seeds="$(shared_seeds_of "$target")"
+  if [ -n "$seeds" ] && [ -d "$seeds" ]; then
+    inputs_of "$seeds" | xargs -r cp -t "$corpus"
+  fi
   echo "== $target: $seconds s"
   local status=0
   "$fuzzer" -max_total_time="$seconds" -max_len="$(max_len_of "$target")" -rss_limit_mb=2048 -timeout=10 \

@@ -337,19 +337,32 @@ TEST_F(EndToEnd, AnOddStoreEntryIsReadOrKeptAsideAndNamed) {
 }
 
 TEST_F(EndToEnd, AStoreThatIsNoJsonIsKeptAsideAndNamed) {
-    write_file(folder / "data" / "articles.json", "[\n  {\"record_id\": \"abgebrochen");
+    struct Case {
+        std::string store;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"[\n  {\"record_id\": \"abgebrochen", "kein gültiges JSON in Zeile 2"},
+        // What Notepad saves for an emptied file in UTF-8.
+        {"\xEF\xBB\xBF", "die Datei ist leer"},
+    };
     write_file(folder / "config.json", config_with_feeds({server.url("/feeds/hallig.rdf")}));
-    auto output = run_program(executable, {"--fetch"});
-    ASSERT_EQ(output.exit_status, 0) << output.error_output;
-    auto lines = lines_of(output.standard_output);
-    auto copies = kept_stores(folder.path());
-    ASSERT_EQ(copies.size(), 1u);
-    EXPECT_EQ(read_file(copies[0]), "[\n  {\"record_id\": \"abgebrochen");
-    EXPECT_EQ(lines,
-              (std::vector<std::string>{
-                  "Neue Artikel: 2; insgesamt: 2", "Bericht: " + (folder / "report.html").string(),
-                  "Der Artikelspeicher war unbrauchbar (kein gültiges JSON in Zeile 2); die alte Datei liegt als " +
-                      copies[0].filename().string() + " bereit."}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.problem);
+        fs::remove_all(folder / "data");
+        write_file(folder / "data" / "articles.json", c.store);
+        auto output = run_program(executable, {"--fetch"});
+        ASSERT_EQ(output.exit_status, 0) << output.error_output;
+        auto lines = lines_of(output.standard_output);
+        auto copies = kept_stores(folder.path());
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(read_file(copies[0]), c.store);
+        EXPECT_EQ(lines, (std::vector<std::string>{"Neue Artikel: 2; insgesamt: 2",
+                                                   "Bericht: " + (folder / "report.html").string(),
+                                                   "Der Artikelspeicher war unbrauchbar (" + c.problem +
+                                                       "); die alte Datei liegt als " +
+                                                       copies[0].filename().string() + " bereit."}));
+    }
 }
 
 // An unusable config.json is not guessed around: no feed is read, nothing is

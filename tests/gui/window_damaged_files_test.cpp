@@ -94,6 +94,8 @@ TEST_F(WindowDamagedFiles, fetch_run_over_a_damaged_store_names_the_kept_copy_in
          "1 Eintrag des Artikelspeichers war unbrauchbar; die alte Datei liegt als "},
         {"{\"kein\": \"Speicher\"}",
          "Der Artikelspeicher war unbrauchbar (keine JSON-Liste); die alte Datei liegt als "},
+        // What Notepad saves for an emptied file in UTF-8; the window loads it on opening.
+        {"\xEF\xBB\xBF", "Der Artikelspeicher war unbrauchbar (die Datei ist leer); die alte Datei liegt als "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.store);

@@ -184,7 +184,7 @@ std::FILE* open_regular_file(const fs::path& path) {
 }  // namespace
 
 bool read_file_in_pieces(const fs::path& path, const std::function<void(std::string_view)>& read_piece,
-                         std::uintmax_t from, std::uintmax_t to) {
+                         std::uintmax_t from, std::uintmax_t to, std::size_t piece_size) {
     std::FILE* file = open_regular_file(path);
     if (!file) return false;
     std::setvbuf(file, nullptr, _IONBF, 0);
@@ -193,7 +193,8 @@ bool read_file_in_pieces(const fs::path& path, const std::function<void(std::str
 #else
     const bool placed = from == 0 || fseeko(file, static_cast<off_t>(from), SEEK_SET) == 0;
 #endif
-    std::string piece(std::size_t{1} << 18, '\0');
+    // Pieces of no bytes would never get anywhere.
+    std::string piece(std::max<std::size_t>(piece_size, 1), '\0');
     for (std::uintmax_t position = from; placed && position < to;) {
         const std::size_t wanted = static_cast<std::size_t>(std::min<std::uintmax_t>(piece.size(), to - position));
         const std::size_t filled = std::fread(piece.data(), 1, wanted, file);

@@ -219,8 +219,9 @@ public:
             piece.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
         entries_.add(piece);
         // The records' list is sized once, by the entries of the first piece:
-        // growing it step by step would move every record several times.
-        if (first_piece_ && piece.size() < expected_size_)
+        // growing it step by step would move every record several times. A
+        // first piece that was nothing but the byte-order mark tells nothing.
+        if (first_piece_ && !piece.empty() && piece.size() < expected_size_)
             result_.records.reserve(result_.records.size() * (expected_size_ / piece.size() + 1));
         first_piece_ = false;
     }
@@ -251,8 +252,6 @@ private:
     bool first_piece_ = true;
 };
 
-// Below this size the file is read by one thread.
-constexpr std::uintmax_t TWO_PARTS_FROM_SIZE = std::uintmax_t{1} << 20;
 // How far beyond the middle an entry's start is looked for.
 constexpr std::uintmax_t ENTRY_SEARCH_SPAN = std::uintmax_t{1} << 16;
 
@@ -273,13 +272,14 @@ std::optional<std::uintmax_t> entry_border_near(const std::filesystem::path& pat
 // entries or cannot be read so. A large file is read in two parts at once:
 // the later one from an entry border guessed near the middle, used when the
 // reading of the earlier part arrives there just after an entry's comma.
-std::optional<StoreFileReading> read_in_pieces(const std::filesystem::path& path, StoreReading reading) {
+std::optional<StoreFileReading> read_in_pieces(const std::filesystem::path& path, StoreReading reading,
+                                               const StorePieceSizes& sizes) {
     std::error_code no_size;
     const std::uintmax_t size = std::filesystem::file_size(path, no_size);
     PartReading first(reading, EntrySplitter::Start::before_list, no_size ? 0 : size);
     const auto add_to_first = [&first](std::string_view piece) { first.add(piece); };
     const std::optional<std::uintmax_t> border =
-        !no_size && size >= TWO_PARTS_FROM_SIZE ? entry_border_near(path, size / 2) : std::nullopt;
+        !no_size && size >= sizes.two_parts_from ? entry_border_near(path, size / 2) : std::nullopt;
 
     std::uintmax_t first_unread = 0;
     if (border) {
@@ -288,9 +288,9 @@ std::optional<StoreFileReading> read_in_pieces(const std::filesystem::path& path
         auto later_read = std::async(std::launch::async, [&] {
             return read_file_in_pieces(path, [&](std::string_view piece) {
                 if (later_wanted) later.add(piece);
-            }, *border);
+            }, *border, UINTMAX_MAX, sizes.piece_bytes);
         });
-        const bool first_read = read_file_in_pieces(path, add_to_first, 0, *border);
+        const bool first_read = read_file_in_pieces(path, add_to_first, 0, *border, sizes.piece_bytes);
         if (first_read && first.entries().stands_after_comma()) {
             if (!later_read.get() || !later.entries().complete()) return std::nullopt;
             first.append(later);
@@ -301,14 +301,17 @@ std::optional<StoreFileReading> read_in_pieces(const std::filesystem::path& path
         if (!first_read) return std::nullopt;
         first_unread = *border;
     }
-    if (!read_file_in_pieces(path, add_to_first, first_unread) || !first.entries().complete()) return std::nullopt;
+    if (!read_file_in_pieces(path, add_to_first, first_unread, UINTMAX_MAX, sizes.piece_bytes) ||
+        !first.entries().complete())
+        return std::nullopt;
     return first.finish();
 }
 
 }  // namespace
 
-StoreFileReading read_store_file(const std::filesystem::path& path, StoreReading reading) {
-    if (auto read = read_in_pieces(path, reading)) return std::move(*read);
+StoreFileReading read_store_file(const std::filesystem::path& path, StoreReading reading,
+                                 const StorePieceSizes& sizes) {
+    if (auto read = read_in_pieces(path, reading, sizes)) return std::move(*read);
     StoreFileReading result;
     const JsonFileText file = read_json_file_text(path);
     result.exists = file.exists;
