@@ -58,7 +58,9 @@ int run_cli(const std::filesystem::path& root, const std::filesystem::path& reso
     FetchResult result;
     {
         ConsoleStop console_stop(stop);
-        result = process_feeds(root, feed_urls, keywords, resource_root, lock_wait, {}, control);
+        PageReading pages;
+        pages.google.news_service_url = config::google_news_service_url(config);
+        result = process_feeds(root, feed_urls, keywords, resource_root, lock_wait, pages, control);
     }
     if (progress_width > 0) {
         std::string blank_line(progress_width + 2, ' ');

@@ -134,8 +134,8 @@ private:
     // Worker threads: they see nothing of the window but the queue.
     static void _fetch_worker(std::shared_ptr<ResultQueue> queue, std::filesystem::path root,
                               std::filesystem::path resource_root, std::vector<std::string> feed_urls,
-                              std::vector<std::string> keywords, std::chrono::milliseconds lock_wait_limit,
-                              std::shared_ptr<RunFollowing> following);
+                              std::vector<std::string> keywords, PageReading pages,
+                              std::chrono::milliseconds lock_wait_limit, std::shared_ptr<RunFollowing> following);
     static void _update_worker(std::shared_ptr<ResultQueue> queue, std::filesystem::path root,
                                ManifestTransport transport);
     // The store at root grouped with new_ids: what a worker hands to the table.

@@ -74,6 +74,8 @@ void AlertApp::_start_fetch() {
     }
     if (!_save_feed_list(check)) return;
     std::vector<std::string> keywords = config::keywords(config);
+    PageReading pages;
+    pages.google.news_service_url = config::google_news_service_url(config);
 
     fetch_running = true;
     fetch_button->setEnabled(false);
@@ -81,17 +83,17 @@ void AlertApp::_start_fetch() {
     auto following = std::make_shared<RunFollowing>();
     run_progress->begin(following);
     start_background_work([queue = result_queue, root = options_.root, resource_root = options_.resource_root,
-                           urls = std::move(check.urls), keywords = std::move(keywords),
+                           urls = std::move(check.urls), keywords = std::move(keywords), pages = std::move(pages),
                            lock_wait_limit = options_.fetch_lock_wait_limit, following]() mutable {
-        _fetch_worker(queue, root, resource_root, std::move(urls), std::move(keywords), lock_wait_limit,
-                      std::move(following));
+        _fetch_worker(queue, root, resource_root, std::move(urls), std::move(keywords), std::move(pages),
+                      lock_wait_limit, std::move(following));
     });
 }
 
 void AlertApp::_fetch_worker(std::shared_ptr<ResultQueue> queue, std::filesystem::path root,
                              std::filesystem::path resource_root, std::vector<std::string> feed_urls,
-                             std::vector<std::string> keywords, std::chrono::milliseconds lock_wait_limit,
-                             std::shared_ptr<RunFollowing> following) {
+                             std::vector<std::string> keywords, PageReading pages,
+                             std::chrono::milliseconds lock_wait_limit, std::shared_ptr<RunFollowing> following) {
     try {
         FolderLockWait lock_wait;
         lock_wait.limit = lock_wait_limit;
@@ -100,7 +102,7 @@ void AlertApp::_fetch_worker(std::shared_ptr<ResultQueue> queue, std::filesystem
         };
         // The run hands over the store as it saved it, already grouped.
         FetchRunOutcome run =
-            process_feeds_with_topics(root, feed_urls, keywords, resource_root, lock_wait, {}, following->control());
+            process_feeds_with_topics(root, feed_urls, keywords, resource_root, lock_wait, pages, following->control());
         FetchOutcome outcome{std::move(run.result), TableContent{std::move(run.records), std::move(run.topics)},
                              feed_urls.size()};
         prepare_for_window(outcome.table);

@@ -24,8 +24,9 @@ struct PageOutcome {
 };
 
 PageOutcome read_page(const FeedItem& item, const std::string& feed_preview,
-                      const std::function<ArticlePage()>& read_article) {
-    PageOutcome outcome{feed_preview, item.title, item.url, {}, false};
+                      const std::function<ArticlePage()>& read_article, std::string_view article_url) {
+    PageOutcome outcome{feed_preview, item.title, std::string(article_url.empty() ? item.url : article_url), {},
+                        false};
     ArticlePage page;
     try {
         page = read_article();
@@ -53,9 +54,9 @@ ArticleRecord analyze_item(const FeedItem& item, const std::vector<std::string>&
 }
 
 ArticleRecord analyze_item(const FeedItem& item, const std::vector<std::string>& keywords,
-                           const std::function<ArticlePage()>& read_article) {
+                           const std::function<ArticlePage()>& read_article, std::string_view article_url) {
     const std::string feed_preview = strip_markup(item.summary);
-    PageOutcome page = read_page(item, feed_preview, read_article);
+    PageOutcome page = read_page(item, feed_preview, read_article, article_url);
 
     const std::string relevance_title = item.title + " " + page.article_title;
     const std::string combined_text = relevance_title + " " + page.article_text;

@@ -7,6 +7,7 @@
 #include "feed_date.h"
 #include "feed_document.h"
 #include "tessholm/intake/feed_parser.h"
+#include "tessholm/intake/google_links.h"
 #include "tessholm/net/web_address.h"
 #include "tessholm/net/web_fetcher.h"
 #include "tessholm/text/text.h"
@@ -62,9 +63,11 @@ std::optional<FeedItem> read_item(const FeedDocument& document, std::size_t item
     result.summary = _child_text(document, item, FeedRole::summary);
     result.source = _child_text(document, item, FeedRole::source);
     if (result.source.empty()) {
-        // A host that cannot be read (an unbalanced square bracket) leaves the
-        // source empty rather than failing the whole feed.
-        result.source = readable_host_part(result.url);
+        // A Google redirect link names the publisher whose address it leads
+        // to. A host that cannot be read (an unbalanced square bracket) leaves
+        // the source empty rather than failing the whole feed.
+        const GoogleLink google = read_google_link(result.url);
+        result.source = readable_host_part(google.kind == GoogleLinkKind::publisher ? google.address : result.url);
     }
     result.published = _published_text(document, item);
     result.feed_url = std::string(feed_url);

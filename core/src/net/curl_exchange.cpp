@@ -281,7 +281,12 @@ void configure(CurlTransfer& transfer, const CurlRequest& request, Exchange& exc
     set_option(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     // HTTP/1.1 carries the reason phrase that a status failure reports.
     set_option(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    set_option(easy, CURLOPT_HTTPGET, 1L);
+    if (request.post_body) {
+        set_option(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.post_body->size()));
+        set_option(easy, CURLOPT_POSTFIELDS, request.post_body->data());
+    } else {
+        set_option(easy, CURLOPT_HTTPGET, 1L);
+    }
     set_headers(transfer, request.headers);
     set_redirects(easy, request.max_redirects);
     set_connection(easy, request);

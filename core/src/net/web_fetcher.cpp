@@ -111,13 +111,19 @@ std::string message_for(const CurlExchangeError& error, const std::string& url, 
     return "Abruf fehlgeschlagen: " + detail;
 }
 
-// One GET exchange without following redirects.
+// One exchange without following redirects: a GET, or a POST of the form body.
 CurlResponse exchange_once(const std::string& url, const FetchLimits& limits,
-                           std::chrono::steady_clock::time_point deadline, ConnectionCache* connections) {
+                           std::chrono::steady_clock::time_point deadline, ConnectionCache* connections,
+                           std::optional<std::string_view> form_body = std::nullopt) {
     CurlRequest request;
     request.url = url;
     request.headers = {std::string("User-Agent: ") + FETCH_USER_AGENT, std::string("Accept: ") + FETCH_ACCEPT,
                        "Accept-Encoding: identity"};
+    if (form_body) {
+        request.post_body = std::string(*form_body);
+        request.headers.push_back("Content-Type: application/x-www-form-urlencoded;charset=UTF-8");
+        request.headers.push_back("Expect:");  // the body goes at once, without waiting for a 100 Continue
+    }
     if (connections == nullptr) {
         request.headers.push_back("Connection: close");
     }
@@ -197,9 +203,12 @@ FetchedBody fetch_bytes(std::string_view url, const FetchLimits& limits, Connect
         const std::optional<std::string> target =
             is_redirect(response.status) ? redirect_target(response) : std::nullopt;
         if (!target) {
-            throw FetchError(status_message(response));
+            throw HttpStatusError(response.status, status_message(response));
         }
         std::string next = follow_target(current, *target);
+        if (limits.refuse_redirect) {
+            if (std::optional<std::string> refusal = limits.refuse_redirect(next)) throw RedirectRefused(*refusal);
+        }
         const auto known = visits_of_target.find(next);
         if ((known != visits_of_target.end() && known->second >= MAX_VISITS_PER_TARGET) ||
             visits_of_target.size() >= MAX_DISTINCT_TARGETS) {
@@ -209,6 +218,20 @@ FetchedBody fetch_bytes(std::string_view url, const FetchLimits& limits, Connect
         check_address(next);
         current = std::move(next);
     }
+}
+
+FetchedBody post_form(std::string_view url, std::string_view form_body, const FetchLimits& limits) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.total_seconds);
+    std::string address(url);
+    check_address(address);
+    if (limits.stop != nullptr && limits.stop->stop_requested()) {
+        throw FetchStopped("Abruf abgebrochen");
+    }
+    CurlResponse response = exchange_once(address, limits, deadline, nullptr, form_body);
+    if (!is_success(response.status)) {
+        throw HttpStatusError(response.status, status_message(response));
+    }
+    return {std::move(response.body), std::move(address)};
 }
 
 }  // namespace tessholm

@@ -2,6 +2,7 @@
 
 #include "ordered_analysis.h"
 #include "tessholm/intake/feed_parser.h"
+#include "tessholm/intake/google_links.h"
 #include "tessholm/json/files.h"
 #include "tessholm/net/web_address.h"
 #include "tessholm/reports/reports.h"
@@ -21,9 +22,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A stored record that only carries the feed's placeholder summary is
-// analysed again when its link comes back.
-bool needs_reprocessing(const ArticleRecord& record) { return trim_white_space(record.summary) == "Google News"; }
+// A stored record that only carries the feed's placeholder summary, or whose
+// page was Google's instead of the article's (a consent wall, a Google
+// redirect page, a Google link that could not be resolved), is analysed again
+// when its link comes back.
+bool needs_reprocessing(const ArticleRecord& record) {
+    return trim_white_space(record.summary) == "Google News" || google_page_refusal(record.final_url).has_value();
+}
 
 // The files a run writes; a run killed while writing them leaves temporary
 // files beside them, which only runs (holding the lock) ever write.

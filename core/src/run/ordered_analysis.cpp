@@ -1,9 +1,12 @@
 #include "ordered_analysis.h"
 
 #include "tessholm/analysis/item_analysis.h"
+#include "tessholm/intake/google_links.h"
 
-#include <deque>
+#include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 
 namespace tessholm {
 
@@ -17,63 +20,135 @@ FetchLimits limits_ahead(const PageReading& pages) {
     return ahead;
 }
 
+// How often a wait for an address looks at the stop signal.
+constexpr std::chrono::milliseconds STOP_LOOK_INTERVAL{100};
+
+// The addresses and pages of one call's items. A page is requested once its
+// address is known and its item lies within the window of pages read ahead,
+// which moves on with the analysis: the pages held at once stay bounded.
+class ItemPages {
+public:
+    ItemPages(std::size_t items, TransferPool* pool, const FetchLimits& limits)
+        : addresses_(items), pages_(items), pool_(pool), limits_(limits) {}
+
+    // Told by the resolver, from any thread.
+    void address_found(std::size_t item, ArticleAddress address) {
+        std::lock_guard lock(mutex_);
+        addresses_[item] = std::move(address);
+        request_if_due(item);
+        found_.notify_all();
+    }
+
+    // Lets the items before `end` have their pages requested.
+    void read_ahead_to(std::size_t end) {
+        std::lock_guard lock(mutex_);
+        for (std::size_t item = window_end_; item < end && item < pages_.size(); ++item) {
+            window_end_ = item + 1;
+            request_if_due(item);
+        }
+    }
+
+    // The item's address once known; nothing when the stop came first.
+    std::optional<ArticleAddress> address(std::size_t item, const std::function<bool()>& stopped) {
+        std::unique_lock lock(mutex_);
+        while (!addresses_[item]) {
+            if (stopped()) return std::nullopt;
+            found_.wait_for(lock, STOP_LOOK_INTERVAL);
+        }
+        return addresses_[item];
+    }
+
+    // The page requested for the item (read_ahead_to it and address it first).
+    std::future<FetchedBody> take_page(std::size_t item) {
+        std::lock_guard lock(mutex_);
+        return std::move(*pages_[item]);
+    }
+
+private:
+    void request_if_due(std::size_t item) {
+        const std::optional<ArticleAddress>& address = addresses_[item];
+        if (pool_ == nullptr || item >= window_end_ || !address || address->url.empty() || pages_[item]) return;
+        pages_[item] = pool_->fetch(address->url, limits_);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable found_;
+    std::vector<std::optional<ArticleAddress>> addresses_;
+    std::vector<std::optional<std::future<FetchedBody>>> pages_;
+    TransferPool* pool_;
+    const FetchLimits& limits_;
+    std::size_t window_end_ = 0;
+};
+
+// A page that cannot stand for the article (a consent wall, a Google redirect
+// page) counts as not read.
+ArticlePage readable_page(FetchedBody fetched) {
+    if (std::optional<std::string> refusal = google_page_refusal(fetched.final_url)) throw FetchError(*refusal);
+    return read_article_page(std::move(fetched));
+}
+
 }  // namespace
 
 OrderedAnalysis::OrderedAnalysis(const std::vector<std::string>& keywords, const PageReading& pages,
                                  const StopSignal* stop)
-    : keywords_(keywords), pages_(pages), stop_(stop) {
+    : keywords_(keywords), pages_(pages), stop_(stop), addresses_(pages.google, [&] {
+          FetchLimits limits = pages.limits;
+          limits.stop = stop;
+          return limits;
+      }()) {
     pages_.limits.stop = stop;
+    // A redirect to a consent wall or a Google redirect page is not followed.
+    pages_.limits.refuse_redirect = [](std::string_view target) { return google_page_refusal(target); };
     ahead_limits_ = limits_ahead(pages_);
-}
-
-std::vector<ArticleRecord> OrderedAnalysis::analyze_one_after_another(
-    const std::vector<FeedItem>& items, const std::function<void(std::size_t)>& before_item) {
-    std::vector<ArticleRecord> records;
-    records.reserve(items.size());
-    for (std::size_t i = 0; i < items.size() && !stopped(); ++i) {
-        if (before_item) before_item(i);
-        const FeedItem& item = items[i];
-        ArticleRecord record =
-            analyze_item(item, keywords_, [&] { return read_article_page(fetch_bytes(item.url, pages_.limits)); });
-        if (stopped()) break;
-        records.push_back(std::move(record));
-    }
-    return records;
 }
 
 std::vector<ArticleRecord> OrderedAnalysis::analyze(const std::vector<FeedItem>& items,
                                                     const std::function<void(std::size_t)>& before_item) {
-    if (pages_.transfers.max_transfers <= 1 || items.size() <= 1) {
-        return analyze_one_after_another(items, before_item);
-    }
-    if (!pool_) pool_.emplace(pages_.transfers);
+    const bool read_ahead = pages_.transfers.max_transfers > 1 && items.size() > 1;
+    if (read_ahead && !pool_) pool_.emplace(pages_.transfers);
     // Pages requested but not yet analysed, whether still arriving or waiting:
     // no more than the transfers, each within the smaller size limit for
     // reading ahead. A larger page is read again alone, as without reading
     // ahead, so that memory stays as bounded as when reading page after page.
-    const std::size_t pages_ahead = pages_.transfers.max_transfers;
+    const std::size_t pages_ahead = read_ahead ? pages_.transfers.max_transfers : 0;
     const bool larger_pages_read_again = ahead_limits_.max_body_bytes != pages_.limits.max_body_bytes;
 
-    std::deque<std::future<FetchedBody>> pending;  // the pages of items[next_item] onwards
-    std::size_t next_request = 0;
+    ItemPages pages(items.size(), read_ahead ? &*pool_ : nullptr, ahead_limits_);
+    std::vector<std::string> links;
+    links.reserve(items.size());
+    for (const FeedItem& item : items) links.push_back(item.url);
+    addresses_.resolve(links, [&pages](std::size_t item, ArticleAddress address) {
+        pages.address_found(item, std::move(address));
+    });
+    // The resolver tells `pages` until it is done, however this call ends; its
+    // requests see the stop too.
+    struct ResolvedBeforeReturn {
+        ArticleAddresses& addresses;
+        ~ResolvedBeforeReturn() { addresses.wait(); }
+    } resolved_before_return{addresses_};
+
     std::vector<ArticleRecord> records;
     records.reserve(items.size());
     for (std::size_t next_item = 0; next_item < items.size() && !stopped(); ++next_item) {
-        while (next_request < items.size() && next_request <= next_item + pages_ahead) {
-            pending.push_back(pool_->fetch(items[next_request++].url, ahead_limits_));
-        }
-        std::future<FetchedBody> page = std::move(pending.front());
-        pending.pop_front();
+        if (read_ahead) pages.read_ahead_to(next_item + pages_ahead + 1);
         if (before_item) before_item(next_item);
+        const std::optional<ArticleAddress> address = pages.address(next_item, [this] { return stopped(); });
+        if (!address) break;
         const FeedItem& item = items[next_item];
-        ArticleRecord record = analyze_item(item, keywords_, [&] {
-            try {
-                return read_article_page(page.get());
-            } catch (const ResponseTooLarge&) {
-                if (!larger_pages_read_again) throw;
-            }
-            return read_article_page(fetch_bytes(item.url, pages_.limits));
-        });
+        ArticleRecord record = analyze_item(
+            item, keywords_,
+            [&]() -> ArticlePage {
+                if (address->url.empty()) throw FetchError(address->failure);
+                if (!read_ahead) return readable_page(fetch_bytes(address->url, pages_.limits));
+                std::future<FetchedBody> page = pages.take_page(next_item);
+                try {
+                    return readable_page(page.get());
+                } catch (const ResponseTooLarge&) {
+                    if (!larger_pages_read_again) throw;
+                }
+                return readable_page(fetch_bytes(address->url, pages_.limits));
+            },
+            address->url);
         if (stopped()) break;
         records.push_back(std::move(record));
     }

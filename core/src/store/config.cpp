@@ -1,5 +1,7 @@
 // config.json: feed addresses, keywords and the update bookkeeping.
 #include "tessholm/store/config.h"
+#include "tessholm/intake/google_links.h"
+#include "tessholm/net/web_address.h"
 #include "tessholm/json/files.h"
 #include "tessholm/json/json_file.h"
 
@@ -60,6 +62,13 @@ std::vector<std::string> config::feed_urls(const Json& config) { return string_l
 std::vector<std::string> config::keywords(const Json& config) { return string_list(config, KEYWORDS); }
 
 void config::set_feed_urls(Json& config, const std::vector<std::string>& urls) { config[FEED_URLS] = urls; }
+
+std::string config::google_news_service_url(const Json& config) {
+    const auto found = config.find(GOOGLE_NEWS_SERVICE);
+    if (found != config.end() && found->is_string() && split_http_address(found->get_ref<const std::string&>()))
+        return found->get<std::string>();
+    return std::string(GOOGLE_NEWS_SERVICE_URL);
+}
 
 fs::path config_path(const fs::path& root) { return root / "config.json"; }
 

@@ -20,9 +20,11 @@ inline constexpr std::string_view PAGE_ERROR_PREFIX = "Artikel konnte nicht voll
 ArticleRecord analyze_item(const FeedItem& item, const std::vector<std::string>& keywords);
 
 // The same with the page as read_article gives it, for callers that read pages
-// otherwise (ahead, several at once). Whatever read_article throws counts as the
-// page not being read; its message goes into the record's error.
+// otherwise (ahead, several at once, at a publisher's address behind a Google
+// link). Whatever read_article throws counts as the page not being read; its
+// message goes into the record's error, and the record's final_url is then
+// article_url (the item's link when empty).
 ArticleRecord analyze_item(const FeedItem& item, const std::vector<std::string>& keywords,
-                           const std::function<ArticlePage()>& read_article);
+                           const std::function<ArticlePage()>& read_article, std::string_view article_url = {});
 
 }  // namespace tessholm

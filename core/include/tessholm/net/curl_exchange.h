@@ -1,4 +1,4 @@
-// One HTTP GET exchange over libcurl, the only place that drives libcurl. The
+// One HTTP exchange (a GET, or a POST of a form) over libcurl, the only place that drives libcurl. The
 // web fetcher and the online update check both use it, each with its own
 // headers, time limits and rules; each turns a failure into its own German text.
 // Every exchange runs on a fresh easy handle and closes its connections (unless
@@ -36,6 +36,9 @@ private:
 
 struct CurlRequest {
     std::string url;
+    // When set, the request is a POST of these bytes (its Content-Type among
+    // the headers); a GET otherwise.
+    std::optional<std::string> post_body;
     // Sent after Host, in this order; each replaces libcurl's own header of
     // that name, and "Name:" without a value leaves libcurl's one out.
     std::vector<std::string> headers;

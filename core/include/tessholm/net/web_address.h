@@ -2,6 +2,7 @@
 // decides a record's identity, and the host part as written.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,24 @@ std::string record_id(std::string_view url);
 // Empty when there is no "//" or when it cannot be read (a square bracket
 // without its partner, or a bracketed part that is no IPv6 address).
 std::string readable_host_part(std::string_view url);
+
+// The parts of an absolute http or https address that name a host.
+struct HttpAddress {
+    std::string scheme;  // "http" or "https", lower-cased
+    std::string host;    // lower-cased, without user information and port
+    std::string path;    // as written
+    std::string query;   // as written, without "?"; empty when there is none
+};
+
+// Nothing when the address is not absolute, not http(s) or names no host.
+std::optional<HttpAddress> split_http_address(std::string_view url);
+
+// Percent-decoded value of the first query parameter of that name that has a
+// value ("+" stays as it is); nothing when there is none.
+std::optional<std::string> query_parameter(std::string_view query, std::string_view name);
+
+// Blanks, control characters and bytes outside ASCII as %XX, byte by byte, as
+// redirect targets are made sendable; all other characters unchanged.
+std::string sendable_address(std::string_view url);
 
 }  // namespace tessholm

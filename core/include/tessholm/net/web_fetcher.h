@@ -9,6 +9,8 @@
 #include "tessholm/net/stop_signal.h"
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -42,6 +44,25 @@ public:
     using FetchError::FetchError;
 };
 
+// The final status was no success (a redirect without target included).
+class HttpStatusError : public FetchError {
+public:
+    HttpStatusError(long status, const std::string& message) : FetchError(message), status_(status) {}
+    long status() const { return status_; }
+
+private:
+    long status_;
+};
+
+// A redirect that the request's refuse_redirect turned down; it was not followed.
+class RedirectRefused : public FetchError {
+public:
+    using FetchError::FetchError;
+};
+
+// Says why a redirect to the given target must not be followed, or nothing.
+using RedirectCheck = std::function<std::optional<std::string>(std::string_view target)>;
+
 struct FetchedBody {
     std::string body;       // the complete body, bytes exactly as received (possibly empty)
     std::string final_url;  // address of the last request made; the given address without redirects
@@ -53,6 +74,10 @@ struct FetchLimits {
     std::size_t max_body_bytes = MAX_FEED_BODY_BYTES;
     // Once set, the request ends at once with FetchStopped.
     const StopSignal* stop = nullptr;
+    // Asked before each redirect is followed, with its resolved target; what
+    // it refuses ends the request with RedirectRefused, without a request to
+    // the target.
+    RedirectCheck refuse_redirect;
 };
 
 class ConnectionCache;  // curl_exchange.h
@@ -67,5 +92,10 @@ FetchedBody fetch_bytes(std::string_view url, const FetchLimits& limits, Connect
 // The same with the default limits, timeout_seconds bounding connecting and
 // every single wait for data.
 FetchedBody fetch_bytes(std::string_view url, int timeout_seconds = DEFAULT_FETCH_TIMEOUT_SECONDS);
+
+// One POST of a form (application/x-www-form-urlencoded, UTF-8) to the
+// address, with the fetcher's headers and limits; a redirect is not followed
+// but fails like any status outside 200-299. Throws FetchError.
+FetchedBody post_form(std::string_view url, std::string_view form_body, const FetchLimits& limits);
 
 }  // namespace tessholm

@@ -2,6 +2,7 @@
 // merges the results into the store, saves it and rewrites both reports.
 #pragma once
 
+#include "tessholm/intake/article_addresses.h"
 #include "tessholm/intake/article_page.h"
 #include "tessholm/net/stop_signal.h"
 #include "tessholm/net/transfer_pool.h"
@@ -68,6 +69,8 @@ struct PageReading {
     // its turn comes (within limits.max_body_bytes): the pages held at once
     // stay small, whatever the servers send. 0: no smaller limit.
     std::size_t max_body_bytes_ahead = std::size_t{2} << 20;
+    // How the publisher's address behind a Google link is found.
+    GoogleLinkResolution google;
 };
 
 // A fetch run's result with the store as a load right after the run gives it

@@ -37,11 +37,17 @@ inline constexpr std::array<std::string_view, 6> UPDATE_KEYS = {
 };
 // The window's size, position, dividers and column widths; written by the window alone.
 inline constexpr std::string_view WINDOW_LAYOUT = "window_layout";
+// Where Google News links are decoded when not at Google News itself (a
+// mirror; tests use a loopback server); absent in ordinary use.
+inline constexpr std::string_view GOOGLE_NEWS_SERVICE = "google_news_service_url";
 
 // The lists of a configuration that load_config filled in (empty for any other value).
 std::vector<std::string> feed_urls(const Json& config);
 std::vector<std::string> keywords(const Json& config);
 void set_feed_urls(Json& config, const std::vector<std::string>& urls);
+// The Google News service to decode links at: the configured http(s)
+// address, else Google News itself.
+std::string google_news_service_url(const Json& config);
 }  // namespace config
 
 std::filesystem::path config_path(const std::filesystem::path& root);
