@@ -200,6 +200,34 @@ TEST(FeedParserTest, FollowsTheItemRules) {
     }
 }
 
+TEST(FeedParserTest, CutsTitlesOverAThousandCharactersAtABlank) {
+    const std::string words_997 = std::string(990, 'a') + " " + std::string(6, 'b');  // a blank at 991
+    struct Case {
+        const char* name;
+        std::string title;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"exactly 1,000 characters are kept", std::string(1000, 'x'), std::string(1000, 'x')},
+        {"1,000 umlauts are 1,000 characters", std::string(500, 'x') + [] {
+             std::string umlauts;
+             for (int i = 0; i < 500; ++i) umlauts += "ü";
+             return umlauts;
+         }(), ""},
+        {"cut back to the last blank within the first 997", words_997 + std::string(8'000'000, 'c'),
+         std::string(990, 'a') + "..."},
+        {"without a blank cut at 997", std::string(1001, 'x'), std::string(997, 'x') + "..."},
+        {"a blank just after the 997th character does not count", std::string(997, 'x') + " " + std::string(10, 'y'),
+         std::string(997, 'x') + "..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto items = parse(rss("<item><title>" + c.title + "</title><link>https://a.example/1</link></item>"));
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].title, c.expected.empty() ? c.title : c.expected);
+    }
+}
+
 TEST(FeedParserTest, AWellFormedDocumentWithoutItemsGivesNoItems) {
     EXPECT_TRUE(parse(rss("")).empty());
     EXPECT_TRUE(parse("<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>Leer</title></feed>").empty());

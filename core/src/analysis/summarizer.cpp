@@ -37,29 +37,9 @@ std::vector<std::string_view> sentence_list(std::string_view normalized) {
     return sentences;
 }
 
-// The first `count` code points of valid UTF-8 text.
-std::string_view first_code_points(std::string_view text, std::size_t count) {
-    std::size_t pos = 0;
-    for (std::size_t seen = 0; pos < text.size(); ++pos) {
-        const bool starts_code_point = !is_utf8_continuation_byte(text[pos]);
-        if (starts_code_point && seen++ == count) break;
-    }
-    return text.substr(0, pos);
-}
-
-// The text itself when it has at most max_length characters; else its first
-// cut_length characters, cut back to the last blank among them, and "...".
-std::string bounded(std::string_view text, std::size_t max_length, std::size_t cut_length) {
-    if (code_point_count(text) <= max_length) return std::string(text);
-    std::string_view kept = first_code_points(text, cut_length);
-    const std::size_t last_blank = kept.rfind(' ');
-    if (last_blank != std::string_view::npos) kept = kept.substr(0, last_blank);
-    return std::string(kept) + std::string(CUT_MARK);
-}
-
 // The whole cleaned text, bounded to 500 characters.
 TextSummary fallback_summary(std::string normalized) {
-    std::string summary = bounded(normalized, MAX_FALLBACK_LENGTH, CUT_FALLBACK_LENGTH);
+    std::string summary = cut_at_blank(normalized, MAX_FALLBACK_LENGTH, CUT_FALLBACK_LENGTH);
     TextSummary result;
     if (!summary.empty()) result.key_points.push_back(summary);
     result.summary = std::move(summary);
@@ -130,7 +110,7 @@ std::vector<std::size_t> best_sentences(const std::vector<std::string_view>& sen
 }  // namespace
 
 std::string bounded_key_point(std::string_view text) {
-    return bounded(text, MAX_KEY_POINT_LENGTH, CUT_KEY_POINT_LENGTH);
+    return cut_at_blank(text, MAX_KEY_POINT_LENGTH, CUT_KEY_POINT_LENGTH);
 }
 
 TextSummary summarize_text(std::string_view text, std::size_t max_sentences) {

@@ -57,7 +57,8 @@ std::string _published_text(const FeedDocument& document, std::size_t item) {
 
 std::optional<FeedItem> read_item(const FeedDocument& document, std::size_t item, std::string_view feed_url) {
     FeedItem result;
-    result.title = _child_text(document, item, FeedRole::title);
+    // A title is cut here, where it enters, so that store, window and reports never carry more.
+    result.title = cut_at_blank(_child_text(document, item, FeedRole::title), MAX_TITLE_LENGTH, CUT_TITLE_LENGTH);
     result.url = normalize_url(_item_link(document, item));
     if (result.title.empty() || result.url.empty()) return std::nullopt;
     result.summary = _child_text(document, item, FeedRole::summary);

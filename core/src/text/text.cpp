@@ -143,4 +143,16 @@ std::string_view trim_white_space(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
+std::string cut_at_blank(std::string_view text, std::size_t max_length, std::size_t cut_length) {
+    if (code_point_count(text) <= max_length) return std::string(text);
+    std::size_t end = 0;  // just after the first cut_length code points
+    for (std::size_t seen = 0; end < text.size(); ++end) {
+        if (!is_utf8_continuation_byte(text[end]) && seen++ == cut_length) break;
+    }
+    std::string_view kept = text.substr(0, end);
+    const std::size_t last_blank = kept.rfind(' ');
+    if (last_blank != std::string_view::npos) kept = kept.substr(0, last_blank);
+    return std::string(kept) + std::string(CUT_MARK);
+}
+
 }  // namespace tessholm

@@ -13,7 +13,6 @@ inline constexpr std::size_t MIN_SENTENCE_LENGTH = 35;
 inline constexpr std::size_t MIN_COUNTED_WORD_LENGTH = 5;
 inline constexpr std::size_t MAX_FALLBACK_LENGTH = 500;
 inline constexpr std::size_t CUT_FALLBACK_LENGTH = 497;
-inline constexpr std::string_view CUT_MARK = "...";
 // No key point is longer than this; a longer sentence is cut like the fallback.
 inline constexpr std::size_t MAX_KEY_POINT_LENGTH = 4000;
 inline constexpr std::size_t CUT_KEY_POINT_LENGTH = 3997;

@@ -9,6 +9,7 @@
 #include "tessholm/net/stop_signal.h"
 #include "tessholm/records.h"
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,6 +23,11 @@ class FeedError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// A longer title is cut to its first CUT_TITLE_LENGTH characters, back to the
+// last blank among them, with "..." appended, as key points are.
+inline constexpr std::size_t MAX_TITLE_LENGTH = 1000;
+inline constexpr std::size_t CUT_TITLE_LENGTH = 997;
 
 // The items of the document (bytes; encoding from byte-order mark or XML
 // declaration). Items without title or link are passed over; every item gets

@@ -34,4 +34,12 @@ bool is_white_space(char32_t c);
 // The text without white space at both ends.
 std::string_view trim_white_space(std::string_view text);
 
+// What a cut text ends with.
+inline constexpr std::string_view CUT_MARK = "...";
+
+// The text itself when it has at most max_length characters; else its first
+// cut_length characters, cut back to the last blank among them (when there
+// is one), and CUT_MARK. Valid UTF-8.
+std::string cut_at_blank(std::string_view text, std::size_t max_length, std::size_t cut_length);
+
 }  // namespace tessholm
