@@ -1,6 +1,7 @@
 // The fetch run's bookkeeping over a real loopback server and a real program folder.
 #include "tessholm/run/fetch_run.h"
 #include "loopback_http_server.h"
+#include "compression.h"
 #include "sample_site.h"
 #include "temp_folder.h"
 #include "tessholm/json/files.h"
@@ -200,6 +201,34 @@ TEST_F(FetchRunTest, ReadingPagesAtOnceGivesWhatReadingThemOneAfterAnotherGives)
           std::string("Zeitüberschreitung beim Warten auf Daten"), "\"final_url\": \"" + server.url("/ziel") + "\""}) {
         EXPECT_NE(output.find(expected), std::string::npos) << expected;
     }
+}
+
+// Compressed answers that are no page say why: one that unpacks to zeros
+// within the size limit, and bombs beyond it, whatever they hold.
+TEST_F(FetchRunTest, ACompressedAnswerThatIsNoPageSaysWhy) {
+    const auto gzip_answer = [](std::string body) {
+        return HttpResponse::ok(std::move(body)).with_header("Content-Encoding", "gzip");
+    };
+    std::string text_bomb;
+    while (text_bomb.size() <= MAX_PAGE_BODY_BYTES) text_bomb += page("Tessholm Nachricht");
+    server.route("/nullen", gzip_answer(gzip_of_zeros(std::size_t{5} << 20)));
+    server.route("/nullen-bombe", gzip_answer(gzip_of_zeros(std::size_t{64} << 20)));
+    server.route("/text-bombe", gzip_answer(compress(text_bomb, Wrapping::gzip)));
+    server.route("/gepackt", gzip_answer(compress(page("Tessholm Nachricht"), Wrapping::gzip)));
+    server.route("/feed.xml", HttpResponse::ok(rss({{"Nullen", server.url("/nullen")},
+                                                    {"Nullen-Bombe", server.url("/nullen-bombe")},
+                                                    {"Text-Bombe", server.url("/text-bombe")},
+                                                    {"Gepackt", server.url("/gepackt")}})));
+    run({server.url("/feed.xml")});
+    std::map<std::string, std::string> errors;
+    for (const ArticleRecord& record : load_records(root.path())) errors[record.title] = record.error;
+    const std::string too_large = "Artikel konnte nicht vollständig geladen werden: Antwort zu groß (mehr als 16 MiB); "
+                                  "nicht weiter gelesen";
+    EXPECT_EQ(errors["Nullen"],
+              "Artikel konnte nicht vollständig geladen werden: Komprimierte Antwort ohne lesbaren Text");
+    EXPECT_EQ(errors["Nullen-Bombe"], too_large);
+    EXPECT_EQ(errors["Text-Bombe"], too_large);
+    EXPECT_EQ(errors["Gepackt"], "");
 }
 
 TEST_F(FetchRunTest, AnalysesEachNewLinkOnceAndSortsNewestFirst) {

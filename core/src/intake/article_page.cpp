@@ -38,6 +38,10 @@ FetchLimits article_page_limits() {
 
 ArticlePage read_article_page(FetchedBody fetched) {
     ArticleText article = extract_article_text(fetched.body);
+    // A compressed answer that unpacks to nothing readable (a bomb of zeros
+    // within the size limit) is no page: the reader is told so.
+    if (fetched.was_compressed && article.text.empty() && article.title.empty())
+        throw FetchError(COMPRESSED_WITHOUT_TEXT);
     return {std::move(article.text), std::move(article.title), std::move(fetched.final_url)};
 }
 

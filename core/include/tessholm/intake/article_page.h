@@ -41,7 +41,11 @@ struct ArticlePage {
 // up to MAX_PAGE_BODY_BYTES.
 FetchLimits article_page_limits();
 
-// Extracts a fetched page as UTF-8, whatever its Content-Type or markup declares.
+inline constexpr const char* COMPRESSED_WITHOUT_TEXT = "Komprimierte Antwort ohne lesbaren Text";
+
+// Extracts a fetched page as UTF-8, whatever its Content-Type or markup
+// declares. Throws FetchError (COMPRESSED_WITHOUT_TEXT) for a compressed body
+// that holds neither text nor title.
 ArticlePage read_article_page(FetchedBody fetched);
 
 // Fetches the page (fetch_bytes with article_page_limits) and reads it with
