@@ -17,7 +17,12 @@
 #include <sys/resource.h>
 #endif
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -127,11 +132,61 @@ void BM_FeedOf20000NewItems(benchmark::State& state) {
     });
 }
 
+// Forty pages of 15 MiB on five hosts, each sent at 512 KiB/s (30 s a page):
+// how long the run takes (8 transfers at once would need 5 rounds, 150 s),
+// how many transfers run at once, and that each page is read once.
+void BM_FortySlowPagesOf15MiBOnFiveHosts(benchmark::State& state) {
+    constexpr int PAGES = 40;
+    constexpr std::size_t CHUNK = 64 * 1024;
+    constexpr auto CHUNK_PAUSE = std::chrono::milliseconds(125);  // 512 KiB/s
+    const std::string body = "<html><body><p>" + repeated(PROSE, 15 * MEBIBYTE) + "</p></body></html>";
+    std::atomic<int> under_way = 0, most_under_way = 0;
+    std::vector<std::unique_ptr<LoopbackHttpServer>> hosts;
+    for (std::uint8_t host = 1; host <= 5; ++host) {
+        hosts.push_back(std::make_unique<LoopbackHttpServer>(tessholm::test::Transport::http, host));
+        hosts.back()->set_fallback([&](const tessholm::test::HttpRequest&) {
+            HttpResponse page = HttpResponse::ok("");
+            most_under_way = std::max(most_under_way.load(), ++under_way);
+            page.streamed_body = [&, sent = std::size_t{0}]() mutable {
+                if (sent == body.size()) {
+                    --under_way;
+                    return std::string();
+                }
+                std::this_thread::sleep_for(CHUNK_PAUSE);
+                const std::string chunk = body.substr(sent, CHUNK);
+                sent += chunk.size();
+                return chunk;
+            };
+            return page;
+        });
+    }
+    std::string items;
+    for (int i = 0; i < PAGES; ++i) items += item("Tessholm", hosts[i % 5]->url("/seite/" + std::to_string(i)));
+    hosts.front()->route("/feed.xml", HttpResponse::ok(rss(items), "application/rss+xml"));
+
+    for (auto _ : state) {
+        tessholm::test::TempFolder folder;
+        const auto executable = tessholm::test::install_program(folder.path());
+        tessholm::Json config = tessholm::Json::object();
+        config["feed_urls"] = {hosts.front()->url("/feed.xml")};
+        tessholm::test::write_file(folder / "config.json", tessholm::serialize_json(config));
+        const auto output = tessholm::test::run_program(executable, {"--fetch"}, 900);
+        if (output.exit_status != 0) state.SkipWithError(("run failed: " + output.error_output).c_str());
+        if (output.peak_memory_bytes) state.counters["peak_MiB"] = static_cast<double>(*output.peak_memory_bytes) / MEBIBYTE;
+    }
+    std::size_t page_requests = 0;
+    for (const auto& host : hosts) page_requests += host->request_count();
+    state.counters["transfers_at_once"] = most_under_way.load();
+    state.counters["requests_per_page"] =
+        static_cast<double>(page_requests - state.iterations()) / static_cast<double>(PAGES * state.iterations());
+}
+
 BENCHMARK(BM_FeedItemWith31MiBDescription)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_FeedOf400000SmallItems)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_PageOf15MiBProse)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_TwentyPagesOf15MiBProse)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_FeedOf20000NewItems)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_FortySlowPagesOf15MiBOnFiveHosts)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

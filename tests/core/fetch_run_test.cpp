@@ -110,7 +110,7 @@ std::string run_output(const std::filesystem::path& root) {
 // Pages read several at once give the same store, reports and counts as pages
 // read one after another, over the same responses: a page that fails, one
 // that redirects, one that times out, one too short to stand for its article,
-// one too large to be read ahead, a link repeated in its feed and a link that
+// a larger one (each read once), a link repeated in its feed and a link that
 // two feeds share (read once).
 TEST_F(FetchRunTest, ReadingPagesAtOnceGivesWhatReadingThemOneAfterAnotherGives) {
     const std::vector<std::pair<std::string, std::string>> ok_pages = {
@@ -150,7 +150,6 @@ TEST_F(FetchRunTest, ReadingPagesAtOnceGivesWhatReadingThemOneAfterAnotherGives)
     one_after_another.limits.wait_seconds = 1;
     PageReading at_once;
     at_once.limits.wait_seconds = 1;
-    at_once.max_body_bytes_ahead = 2000;  // only /lang is larger
     TempFolder sequential_root, parallel_root;
     struct Run {
         FetchResult result;
@@ -181,9 +180,8 @@ TEST_F(FetchRunTest, ReadingPagesAtOnceGivesWhatReadingThemOneAfterAnotherGives)
     }
 
     EXPECT_EQ(parallel.output, sequential.output);
-    EXPECT_EQ(parallel.requests["/lang"], 2u);  // cut off ahead, then read alone
-    parallel.requests["/lang"] = 1;
     EXPECT_EQ(parallel.requests, sequential.requests);
+    EXPECT_EQ(parallel.requests["/lang"], 1u);
     EXPECT_EQ(sequential.requests["/eins"], 1u);
     EXPECT_EQ(sequential.requests["/geteilt"], 1u);
     EXPECT_EQ(sequential.requests.count("/bekannt"), 0u);
@@ -229,6 +227,48 @@ TEST_F(FetchRunTest, ACompressedAnswerThatIsNoPageSaysWhy) {
     EXPECT_EQ(errors["Nullen-Bombe"], too_large);
     EXPECT_EQ(errors["Text-Bombe"], too_large);
     EXPECT_EQ(errors["Gepackt"], "");
+}
+
+// A run reads the web for a bounded time whatever the servers do: what is not
+// read by then is named and comes back in the next run.
+TEST_F(FetchRunTest, TheRunsTimeLimitEndsSlowReadingAndLeavesItForTheNextRun) {
+    server.route("/schnell", HttpResponse::ok(page("Fähre nach Tessholm")));
+    server.route("/danach", HttpResponse::ok(page("Hafenfest auf Tessholm")));
+    std::atomic<int> slow_requests = 0;
+    server.route("/langsam", [&](const HttpRequest&) {
+        HttpResponse response = HttpResponse::ok(page("Sturm vor Tessholm"));
+        if (slow_requests++ == 0) response.pauses = {{0, std::chrono::seconds(30)}};
+        return response;
+    });
+    server.route("/a.xml", HttpResponse::ok(rss({{"Schnell", server.url("/schnell")},
+                                                 {"Langsam", server.url("/langsam")},
+                                                 {"Danach", server.url("/danach")}})));
+    server.route("/b.xml", HttpResponse::ok(rss({{"Später", server.url("/spaeter")}})));
+    PageReading pages;
+    pages.time_limit = std::chrono::seconds(2);
+
+    const auto started = std::chrono::steady_clock::now();
+    const FetchResult first = process_feeds(root.path(), {server.url("/a.xml"), server.url("/b.xml")}, KEYWORDS, {},
+                                            {}, pages);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_EQ(first.feed_errors,
+              std::vector<std::string>{server.url("/b.xml") + ": Zeitlimit des Abrufs (2 Sekunden) erreicht"});
+    std::map<std::string, ArticleRecord> by_title;
+    for (ArticleRecord& record : load_records(root.path())) by_title[record.title] = std::move(record);
+    EXPECT_TRUE(by_title["Schnell"].content_available);
+    EXPECT_TRUE(by_title["Danach"].content_available);  // read beside the slow one, in time
+    EXPECT_FALSE(by_title["Langsam"].content_available);
+    EXPECT_EQ(by_title["Langsam"].error,
+              "Artikel konnte nicht vollständig geladen werden: Zeitlimit des Abrufs (2 Sekunden) erreicht");
+
+    const FetchResult second = run({server.url("/a.xml")});
+    EXPECT_EQ(second.new_count, 0);
+    EXPECT_EQ(second.processed_count, 1);
+    for (const ArticleRecord& record : load_records(root.path())) {
+        if (record.title == "Langsam") {
+            EXPECT_TRUE(record.content_available);
+        }
+    }
 }
 
 TEST_F(FetchRunTest, AnalysesEachNewLinkOnceAndSortsNewestFirst) {

@@ -1,6 +1,7 @@
 #include "tessholm/run/fetch_run.h"
 
 #include "ordered_analysis.h"
+#include "run_time_limit.h"
 #include "tessholm/intake/feed_parser.h"
 #include "tessholm/intake/google_links.h"
 #include "tessholm/json/files.h"
@@ -22,12 +23,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A stored record that only carries the feed's placeholder summary, or whose
+// A stored record that only carries the feed's placeholder summary, whose
 // page was Google's instead of the article's (a consent wall, a Google
-// redirect page, a Google link that could not be resolved), is analysed again
-// when its link comes back.
+// redirect page, a Google link that could not be resolved), or whose page an
+// earlier run's time limit left unread, is analysed again when its link
+// comes back.
 bool needs_reprocessing(const ArticleRecord& record) {
-    return trim_white_space(record.summary) == "Google News" || google_page_refusal(record.final_url).has_value();
+    return trim_white_space(record.summary) == "Google News" || google_page_refusal(record.final_url).has_value() ||
+           was_left_unread_by_time_limit(record.error);
 }
 
 // The files a run writes; a run killed while writing them leaves temporary
@@ -102,7 +105,8 @@ FetchRunOutcome process_feeds_with_topics(const fs::path& root, const std::vecto
         std::string feed_url = normalize_url(entry);
         if (!feed_url.empty()) feeds.push_back(std::move(feed_url));
     }
-    OrderedAnalysis analysis(keywords, pages, control.stop);
+    const RunTimeLimit time_limit(control.stop, pages.time_limit);
+    OrderedAnalysis analysis(keywords, pages, control.stop, time_limit);
     std::vector<ArticleRecord> new_records;  // in feed order, then item order
     for (std::size_t f = 0; f < feeds.size() && !stopped(); ++f) {
         const std::string& feed_url = feeds[f];
@@ -110,10 +114,11 @@ FetchRunOutcome process_feeds_with_topics(const fs::path& root, const std::vecto
         tell(progress);
         std::vector<FeedItem> items;
         try {
-            items = fetch_feed(feed_url, control.stop);
+            items = fetch_feed(feed_url, time_limit.network_stop());
         } catch (const std::exception& failure) {
             if (stopped()) break;
-            result.feed_errors.push_back(feed_url + ": " + failure.what());
+            const std::string message = time_limit.reached() ? run_time_limit_message(pages.time_limit) : failure.what();
+            result.feed_errors.push_back(feed_url + ": " + message);
             continue;
         }
         result.feed_item_count += static_cast<std::int64_t>(items.size());

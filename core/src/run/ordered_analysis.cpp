@@ -12,14 +12,6 @@ namespace tessholm {
 
 namespace {
 
-// The limits of a page read ahead: its body no larger than max_body_bytes_ahead.
-FetchLimits limits_ahead(const PageReading& pages) {
-    FetchLimits ahead = pages.limits;
-    const bool smaller = ahead.max_body_bytes == 0 || ahead.max_body_bytes > pages.max_body_bytes_ahead;
-    if (pages.max_body_bytes_ahead != 0 && smaller) ahead.max_body_bytes = pages.max_body_bytes_ahead;
-    return ahead;
-}
-
 // How often a wait for an address looks at the stop signal.
 constexpr std::chrono::milliseconds STOP_LOOK_INTERVAL{100};
 
@@ -90,16 +82,27 @@ ArticlePage readable_page(FetchedBody fetched) {
 }  // namespace
 
 OrderedAnalysis::OrderedAnalysis(const std::vector<std::string>& keywords, const PageReading& pages,
-                                 const StopSignal* stop)
-    : keywords_(keywords), pages_(pages), stop_(stop), addresses_(pages.google, [&] {
+                                 const StopSignal* stop, const RunTimeLimit& time_limit)
+    : keywords_(keywords), pages_(pages), stop_(stop), time_limit_(time_limit),
+      limit_message_(run_time_limit_message(pages.time_limit)), addresses_(pages.google, [&] {
           FetchLimits limits = pages.limits;
-          limits.stop = stop;
+          limits.stop = time_limit.network_stop();
           return limits;
       }()) {
-    pages_.limits.stop = stop;
+    pages_.limits.stop = time_limit.network_stop();
     // A redirect to a consent wall or a Google redirect page is not followed.
     pages_.limits.refuse_redirect = [](std::string_view target) { return google_page_refusal(target); };
-    ahead_limits_ = limits_ahead(pages_);
+}
+
+ArticlePage OrderedAnalysis::read_page(const ArticleAddress& address, std::future<FetchedBody>* page_ahead) {
+    // Past the run's time limit, what is not read yet is not read, and says why.
+    try {
+        if (address.url.empty()) throw FetchError(address.failure);
+        return readable_page(page_ahead != nullptr ? page_ahead->get() : fetch_bytes(address.url, pages_.limits));
+    } catch (const FetchError&) {
+        if (time_limit_.reached()) throw FetchError(limit_message_);
+        throw;
+    }
 }
 
 std::vector<ArticleRecord> OrderedAnalysis::analyze(const std::vector<FeedItem>& items,
@@ -107,13 +110,10 @@ std::vector<ArticleRecord> OrderedAnalysis::analyze(const std::vector<FeedItem>&
     const bool read_ahead = pages_.transfers.max_transfers > 1 && items.size() > 1;
     if (read_ahead && !pool_) pool_.emplace(pages_.transfers);
     // Pages requested but not yet analysed, whether still arriving or waiting:
-    // no more than the transfers, each within the smaller size limit for
-    // reading ahead. A larger page is read again alone, as without reading
-    // ahead, so that memory stays as bounded as when reading page after page.
+    // no more than the transfers, each read once and whole.
     const std::size_t pages_ahead = read_ahead ? pages_.transfers.max_transfers : 0;
-    const bool larger_pages_read_again = ahead_limits_.max_body_bytes != pages_.limits.max_body_bytes;
 
-    ItemPages pages(items.size(), read_ahead ? &*pool_ : nullptr, ahead_limits_);
+    ItemPages pages(items.size(), read_ahead ? &*pool_ : nullptr, pages_.limits);
     std::vector<std::string> links;
     links.reserve(items.size());
     for (const FeedItem& item : items) links.push_back(item.url);
@@ -134,19 +134,12 @@ std::vector<ArticleRecord> OrderedAnalysis::analyze(const std::vector<FeedItem>&
         if (before_item) before_item(next_item);
         const std::optional<ArticleAddress> address = pages.address(next_item, [this] { return stopped(); });
         if (!address) break;
-        const FeedItem& item = items[next_item];
         ArticleRecord record = analyze_item(
-            item, keywords_,
-            [&]() -> ArticlePage {
-                if (address->url.empty()) throw FetchError(address->failure);
-                if (!read_ahead) return readable_page(fetch_bytes(address->url, pages_.limits));
+            items[next_item], keywords_,
+            [&] {
+                if (!read_ahead || address->url.empty()) return read_page(*address, nullptr);
                 std::future<FetchedBody> page = pages.take_page(next_item);
-                try {
-                    return readable_page(page.get());
-                } catch (const ResponseTooLarge&) {
-                    if (!larger_pages_read_again) throw;
-                }
-                return readable_page(fetch_bytes(address->url, pages_.limits));
+                return read_page(*address, &page);
             },
             address->url);
         if (stopped()) break;

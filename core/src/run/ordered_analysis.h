@@ -4,10 +4,13 @@
 #include "tessholm/intake/article_addresses.h"
 #include "tessholm/net/transfer_pool.h"
 #include "tessholm/records.h"
+#include "run_time_limit.h"
+#include "tessholm/intake/article_page.h"
 #include "tessholm/run/fetch_run.h"
 
 #include <cstddef>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +20,7 @@ namespace tessholm {
 // Analyses items one after another, in their order, each with its page; up
 // to pages.transfers.max_transfers pages are read at the same time, ahead of
 // the analysis, in a transfer pool that keeps its connections from one call
-// to the next. A page is read at its article's address: the item's link, or
+// to the next; each page is read once and whole. A page is read at its article's address: the item's link, or
 // the publisher's address behind a Google link, which is resolved first (for
 // all items at once, so that pages start while later links are still being
 // decoded). Each record is assembled (its fetched_at taken) only after the
@@ -26,8 +29,10 @@ namespace tessholm {
 // overlaps.
 class OrderedAnalysis {
 public:
-    // stop, when given, ends the page requests under way and the analysis.
-    OrderedAnalysis(const std::vector<std::string>& keywords, const PageReading& pages, const StopSignal* stop);
+    // stop, when given, ends the analysis; the run's time limit ends the
+    // requests (its network stop follows stop as well).
+    OrderedAnalysis(const std::vector<std::string>& keywords, const PageReading& pages, const StopSignal* stop,
+                    const RunTimeLimit& time_limit);
 
     // The records of the items, in their order. before_item(i) is told before
     // items[i] is analysed. Once stop is set, the records completed before it
@@ -37,11 +42,14 @@ public:
 
 private:
     bool stopped() const { return stop_ != nullptr && stop_->stop_requested(); }
+    // The page at the address, read ahead when given, else now. Throws FetchError.
+    ArticlePage read_page(const ArticleAddress& address, std::future<FetchedBody>* page_ahead);
 
     const std::vector<std::string>& keywords_;
     PageReading pages_;
     const StopSignal* stop_;
-    FetchLimits ahead_limits_;  // of a page read ahead
+    const RunTimeLimit& time_limit_;
+    std::string limit_message_;
     std::optional<TransferPool> pool_;
     ArticleAddresses addresses_;
 };

@@ -9,6 +9,7 @@
 #include "tessholm/records.h"
 #include "tessholm/store/folder_lock.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -59,16 +60,20 @@ struct RunControl {
     const StopSignal* stop = nullptr;
 };
 
+// A run reads the web for at most this long once it holds the folder lock,
+// well within the time another run waits for that lock.
+inline constexpr std::chrono::seconds RUN_TIME_LIMIT = std::chrono::minutes(8);
+
 // How a run reads the article pages of its new items: several at once, while
 // the items are analysed one after another in feed order, so that store and
 // reports come out as if the pages had been read one after another.
 struct PageReading {
     TransferLimits transfers;  // max_transfers 1 reads one page after another
     FetchLimits limits = article_page_limits();
-    // A page read ahead is cut off beyond this size and read again, alone, when
-    // its turn comes (within limits.max_body_bytes): the pages held at once
-    // stay small, whatever the servers send. 0: no smaller limit.
-    std::size_t max_body_bytes_ahead = std::size_t{2} << 20;
+    // Feeds and pages not read by then are not read in this run: their feeds
+    // fail, their items are analysed from the feed's preview and again when
+    // their link comes back.
+    std::chrono::milliseconds time_limit = RUN_TIME_LIMIT;
     // How the publisher's address behind a Google link is found.
     GoogleLinkResolution google;
 };
