@@ -18,23 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string article(const std::string& words) {
-    std::string text;
-    while (text.size() < 400) text += words + " ";
-    return "<html><head><title>" + words + "</title></head><body><p>" + text + "</p></body></html>";
-}
-
-std::string feed(const std::vector<std::pair<std::string, std::string>>& items) {
-    std::string xml = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Tessholm - Google News</title>";
-    for (const auto& [title, link] : items) {
-        std::string escaped = link;
-        for (std::size_t at = 0; (at = escaped.find('&', at)) != std::string::npos; at += 5) escaped.replace(at, 1, "&amp;");
-        xml += "<item><title>" + title + "</title><link>" + escaped + "</link><description>" + title +
-               "</description></item>";
-    }
-    return xml + "</channel></rss>";
-}
-
 const ArticleRecord& record_of(const std::vector<ArticleRecord>& records, const std::string& url) {
     for (const ArticleRecord& record : records)
         if (record.url == url) return record;
@@ -48,17 +31,17 @@ TEST(GoogleLinksEndToEnd, articles_come_from_the_publishers_and_unresolved_ones_
     const fs::path executable = install_program(folder.path());
     LoopbackHttpServer publisher, google_server;
     GoogleNewsSite google(google_server);
-    publisher.route("/alt", HttpResponse::ok(article("Fähre nach Tessholm fährt wieder")));
+    publisher.route("/alt", HttpResponse::ok(article_page("Fähre nach Tessholm fährt wieder")));
     publisher.route("/neu", HttpResponse::redirect(301, "/neu-ziel"));
-    publisher.route("/neu-ziel", HttpResponse::ok(article("Sturmflut vor Tessholm")));
-    publisher.route("/alarm", HttpResponse::ok(article("Deichschau auf Tessholm")));
+    publisher.route("/neu-ziel", HttpResponse::ok(article_page("Sturmflut vor Tessholm")));
+    publisher.route("/alarm", HttpResponse::ok(article_page("Deichschau auf Tessholm")));
     const std::string old_link = google_news_link(old_google_news_id(publisher.url("/alt")));
     const std::string new_link = google_news_link(google.add_article(publisher.url("/neu")));
     const std::string alerts_link = google_alerts_link(publisher.url("/alarm"));
-    publisher.route("/feed.xml",
-                    HttpResponse::ok(feed({{"Fähre", old_link}, {"Sturmflut", new_link}, {"Deichschau", alerts_link}})));
+    publisher.route("/news.xml", HttpResponse::ok(google_news_feed({{"Fähre", old_link}, {"Sturmflut", new_link}})));
+    publisher.route("/alerts.xml", HttpResponse::ok(google_alerts_feed({{"Deichschau", publisher.url("/alarm")}})));
     Json config = Json::object();
-    config["feed_urls"] = {publisher.url("/feed.xml")};
+    config["feed_urls"] = {publisher.url("/news.xml"), publisher.url("/alerts.xml")};
     config[config::GOOGLE_NEWS_SERVICE] = google.service_url();
     write_file(folder / "config.json", serialize_json(config));
 

@@ -20,37 +20,6 @@ namespace {
 
 const std::vector<std::string> KEYWORDS = {"Tessholm"};
 
-std::string article(const std::string& words) {
-    std::string text;
-    while (text.size() < 400) text += words + " ";
-    return "<html><head><title>" + words + "</title></head><body><p>" + text + "</p></body></html>";
-}
-
-// A Google News search feed: each item with its source, as Google writes them.
-std::string google_news_feed(const std::vector<std::pair<std::string, std::string>>& items) {
-    std::string xml = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Tessholm - Google News</title>";
-    for (const auto& [title, link] : items) {
-        xml += "<item><title>" + title + " - Inselbote</title><link>" + link +
-               "</link><description>&lt;a href=\"" + link + "\"&gt;" + title +
-               "&lt;/a&gt;&amp;nbsp;&amp;nbsp;&lt;font color=\"#6f6f6f\"&gt;Inselbote&lt;/font&gt;</description>"
-               "<source url=\"https://inselbote.example\">Inselbote</source></item>";
-    }
-    return xml + "</channel></rss>";
-}
-
-// A Google Alerts feed: Atom, titles with <b>, links through www.google.com/url, no author.
-std::string google_alerts_feed(const std::vector<std::pair<std::string, std::string>>& entries) {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><feed xmlns=\"http://www.w3.org/2005/Atom\">"
-                      "<title>Google Alert - Tessholm</title>";
-    for (const auto& [title, address] : entries) {
-        std::string link = google_alerts_link(address);
-        for (std::size_t at = 0; (at = link.find('&', at)) != std::string::npos; at += 5) link.replace(at, 1, "&amp;");
-        xml += "<entry><title type=\"html\">&lt;b&gt;Tessholm&lt;/b&gt;: " + title + "</title><link href=\"" + link +
-               "\"/><content type=\"html\">Vorschau</content><author><name/></author></entry>";
-    }
-    return xml + "</feed>";
-}
-
 struct GoogleLinksRun : ::testing::Test {
     TempFolder root;
     LoopbackHttpServer publisher;
@@ -80,11 +49,11 @@ const std::string UNRESOLVED = std::string(PAGE_ERROR_PREFIX) + "Google-News-Lin
 
 TEST_F(GoogleLinksRun, every_kind_of_google_link_is_read_at_the_publisher) {
     publisher.route("/alt", HttpResponse::redirect(301, "/alt-neu"));
-    publisher.route("/alt-neu", HttpResponse::ok(article("Fähre nach Tessholm fährt wieder")));
-    publisher.route("/neu-1", HttpResponse::ok(article("Sturmflut vor Tessholm")));
+    publisher.route("/alt-neu", HttpResponse::ok(article_page("Fähre nach Tessholm fährt wieder")));
+    publisher.route("/neu-1", HttpResponse::ok(article_page("Sturmflut vor Tessholm")));
     publisher.route("/neu-2", HttpResponse::redirect(302, "/neu-2-ziel"));
-    publisher.route("/neu-2-ziel", HttpResponse::ok(article("Hafenfest auf Tessholm")));
-    publisher.route("/alarm", HttpResponse::ok(article("Deichschau auf Tessholm")));
+    publisher.route("/neu-2-ziel", HttpResponse::ok(article_page("Hafenfest auf Tessholm")));
+    publisher.route("/alarm", HttpResponse::ok(article_page("Deichschau auf Tessholm")));
     const std::string old_link = google_news_link(old_google_news_id(publisher.url("/alt")));
     const std::string new_link_1 = google_news_link(google.add_article(publisher.url("/neu-1")));
     const std::string new_link_2 = google_news_link(google.add_article(publisher.url("/neu-2")));
@@ -170,7 +139,7 @@ TEST_F(GoogleLinksRun, a_refusing_google_stops_the_decoding_and_the_next_run_res
         std::vector<std::pair<std::string, std::string>> items;
         for (int i = 0; i < 3; ++i) {
             const std::string path = "/artikel-" + std::to_string(++article_number);
-            publisher.route(path, HttpResponse::ok(article("Neues von Tessholm " + path)));
+            publisher.route(path, HttpResponse::ok(article_page("Neues von Tessholm " + path)));
             items.emplace_back("Meldung " + path, google_news_link(google.add_article(publisher.url(path))));
         }
         publisher.route("/feed.xml", HttpResponse::ok(google_news_feed(items)));
@@ -211,7 +180,7 @@ TEST_F(GoogleLinksRun, a_consent_wall_never_stands_for_the_article_and_stored_wa
     // A publisher that sends its readers to Google's consent wall, and a store
     // of an earlier version that kept the wall as the article.
     publisher.route("/zur-zustimmung", HttpResponse::redirect(302, GOOGLE_CONSENT_PAGE));
-    publisher.route("/artikel", HttpResponse::ok(article("Neue Fähre für Tessholm")));
+    publisher.route("/artikel", HttpResponse::ok(article_page("Neue Fähre für Tessholm")));
     const std::string walled_link = google_news_link(old_google_news_id(publisher.url("/zur-zustimmung")));
     const std::string healed_link = google_news_link(google.add_article(publisher.url("/artikel")));
     ArticleRecord wall;

@@ -1,4 +1,5 @@
 #include "tessholm/intake/google_links.h"
+#include "google_news_site.h"
 
 #include <gtest/gtest.h>
 
@@ -12,27 +13,7 @@
 namespace tessholm {
 namespace {
 
-// A Google News id as Google builds it: base64url of 08 13 22 <length> <inner> and a tail.
-std::string news_id(const std::string& inner, const std::string& tail = std::string("\xD2\x01\x00", 3)) {
-    static constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string bytes = "\x08\x13\x22";
-    std::size_t length = inner.size();
-    while (length >= 0x80) {
-        bytes.push_back(static_cast<char>((length & 0x7F) | 0x80));
-        length >>= 7;
-    }
-    bytes.push_back(static_cast<char>(length));
-    bytes += inner + tail;
-    std::string encoded;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        std::uint32_t group = 0;
-        const std::size_t count = std::min<std::size_t>(3, bytes.size() - i);
-        for (std::size_t k = 0; k < 3; ++k)
-            group = (group << 8) | (k < count ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-        for (std::size_t k = 0; k < count + 1; ++k) encoded.push_back(ALPHABET[(group >> (18 - 6 * k)) & 0x3F]);
-    }
-    return encoded;
-}
+using test::google_news_id;
 
 TEST(GoogleLinks, google_news_links_are_read_offline_where_their_id_holds_the_address) {
     struct Case {
@@ -55,18 +36,18 @@ TEST(GoogleLinks, google_news_links_are_read_offline_where_their_id_holds_the_ad
          "https://news.google.com/rss/articles/CBMiN2h0dHBzOi8vd3d3Lm1kci5kZS92aWRlby9tZHItdmlkZW9zL2EvdmlkZW8tNzc5OTUyLmh0bWzSAQA?oc=5",
          GoogleLinkKind::publisher, "https://www.mdr.de/video/mdr-videos/a/video-779952.html"},
         {"two-byte length, older article path",
-         "https://news.google.com/__i/rss/rd/articles/" + news_id("http://inselbote.example/" + std::string(150, 'a')),
+         "https://news.google.com/__i/rss/rd/articles/" + google_news_id("http://inselbote.example/" + std::string(150, 'a')),
          GoogleLinkKind::publisher, "http://inselbote.example/" + std::string(150, 'a')},
-        {"read path without AMP tail", "https://news.google.com/read/" + news_id("https://inselbote.example/x", ""),
+        {"read path without AMP tail", "https://news.google.com/read/" + google_news_id("https://inselbote.example/x", ""),
          GoogleLinkKind::publisher, "https://inselbote.example/x"},
-        {"newer id", "https://news.google.com/rss/articles/" + news_id("AU_yqLPw1nYV2nSQ3tYvQx0VMHjR9A2bWfz0") + "?oc=5",
+        {"newer id", "https://news.google.com/rss/articles/" + google_news_id("AU_yqLPw1nYV2nSQ3tYvQx0VMHjR9A2bWfz0") + "?oc=5",
          GoogleLinkKind::news_id, ""},
         {"id of another kind (a video)", "https://news.google.com/rss/articles/CCAiC0lETWpHLXRoZ3ZNmAEB?oc=5",
          GoogleLinkKind::unreadable_news, ""},
         {"broken base64", "https://news.google.com/rss/articles/CBMi!!?oc=5", GoogleLinkKind::unreadable_news, ""},
-        {"id holding no web address", "https://news.google.com/rss/articles/" + news_id("ftp://inselbote.example/x"),
+        {"id holding no web address", "https://news.google.com/rss/articles/" + google_news_id("ftp://inselbote.example/x"),
          GoogleLinkKind::unreadable_news, ""},
-        {"length beyond the id", "https://news.google.com/rss/articles/" + news_id("https://a.example/").substr(0, 12),
+        {"length beyond the id", "https://news.google.com/rss/articles/" + google_news_id("https://a.example/").substr(0, 12),
          GoogleLinkKind::unreadable_news, ""},
         {"Google News search page", "https://news.google.com/search?q=Tessholm", GoogleLinkKind::none, ""},
         {"publisher link", "https://inselbote.example/rss/articles/CBMi", GoogleLinkKind::none, ""},

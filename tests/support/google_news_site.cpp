@@ -20,20 +20,6 @@ std::string base64url(const std::string& bytes) {
     return encoded;
 }
 
-// 08 13 22 <length> <inner> d2 01 00, as Google builds its ids.
-std::string google_news_id(const std::string& inner) {
-    std::string bytes = "\x08\x13\x22";
-    std::size_t length = inner.size();
-    while (length >= 0x80) {
-        bytes.push_back(static_cast<char>((length & 0x7F) | 0x80));
-        length >>= 7;
-    }
-    bytes.push_back(static_cast<char>(length));
-    bytes += inner;
-    bytes += std::string("\xD2\x01\x00", 3);
-    return base64url(bytes);
-}
-
 std::string percent_decoded(std::string_view text) {
     std::string decoded;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -52,6 +38,17 @@ constexpr const char* TIMESTAMP = "1734451200";
 
 }  // namespace
 
+std::string google_news_id(const std::string& inner, const std::string& tail) {
+    std::string bytes = "\x08\x13\x22";
+    std::size_t length = inner.size();
+    while (length >= 0x80) {
+        bytes.push_back(static_cast<char>((length & 0x7F) | 0x80));
+        length >>= 7;
+    }
+    bytes.push_back(static_cast<char>(length));
+    return base64url(bytes + inner + tail);
+}
+
 std::string old_google_news_id(const std::string& address) { return google_news_id(address); }
 
 std::string new_google_news_id(const std::string& token) { return google_news_id("AU_yqL" + token); }
@@ -60,6 +57,35 @@ std::string google_news_link(const std::string& id) { return "https://news.googl
 
 std::string google_alerts_link(const std::string& address) {
     return "https://www.google.com/url?rct=j&sa=t&url=" + address + "&ct=ga&cd=CAIyHGU4ZTJk&usg=AOvVaw1";
+}
+
+std::string article_page(const std::string& words) {
+    std::string text;
+    while (text.size() < 400) text += words + " ";
+    return "<html><head><title>" + words + "</title></head><body><p>" + text + "</p></body></html>";
+}
+
+std::string google_news_feed(const std::vector<std::pair<std::string, std::string>>& titles_and_links) {
+    std::string xml = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Tessholm - Google News</title>";
+    for (const auto& [title, link] : titles_and_links) {
+        xml += "<item><title>" + title + " - Inselbote</title><link>" + link +
+               "</link><description>&lt;a href=\"" + link + "\"&gt;" + title +
+               "&lt;/a&gt;&amp;nbsp;&amp;nbsp;&lt;font color=\"#6f6f6f\"&gt;Inselbote&lt;/font&gt;</description>"
+               "<source url=\"https://inselbote.example\">Inselbote</source></item>";
+    }
+    return xml + "</channel></rss>";
+}
+
+std::string google_alerts_feed(const std::vector<std::pair<std::string, std::string>>& titles_and_addresses) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><feed xmlns=\"http://www.w3.org/2005/Atom\">"
+                      "<title>Google Alert - Tessholm</title>";
+    for (const auto& [title, address] : titles_and_addresses) {
+        std::string link = google_alerts_link(address);
+        for (std::size_t at = 0; (at = link.find('&', at)) != std::string::npos; at += 5) link.replace(at, 1, "&amp;");
+        xml += "<entry><title type=\"html\">&lt;b&gt;Tessholm&lt;/b&gt;: " + title + "</title><link href=\"" + link +
+               "\"/><content type=\"html\">Vorschau</content><author><name/></author></entry>";
+    }
+    return xml + "</feed>";
 }
 
 GoogleNewsSite::GoogleNewsSite(LoopbackHttpServer& server) : server_(server) {

@@ -11,9 +11,13 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tessholm::test {
 
+// A Google News article id as Google builds it: base64url of 08 13 22 <length> <inner> and the tail.
+std::string google_news_id(const std::string& inner, const std::string& tail = std::string("\xD2\x01\x00", 3));
 // A Google News article id of the older kind, which holds the address itself.
 std::string old_google_news_id(const std::string& address);
 // A Google News article id of the newer kind, around an opaque token "AU_yqL…".
@@ -22,6 +26,14 @@ std::string new_google_news_id(const std::string& token);
 std::string google_news_link(const std::string& id);
 // The link a Google Alerts feed carries for the address.
 std::string google_alerts_link(const std::string& address);
+
+// A publisher's article page whose text (400 characters or more) and title are the words.
+std::string article_page(const std::string& words);
+// A Google News search feed (RSS): each item with its title, link, the
+// description as Google writes it, and the source element.
+std::string google_news_feed(const std::vector<std::pair<std::string, std::string>>& titles_and_links);
+// A Google Alerts feed (Atom): titles with <b>, links through www.google.com/url, no author.
+std::string google_alerts_feed(const std::vector<std::pair<std::string, std::string>>& titles_and_addresses);
 
 // The consent page that Google redirects a cookieless EU reader to.
 inline constexpr const char* GOOGLE_CONSENT_PAGE = "https://consent.google.com/m?continue=https://news.google.com/";
