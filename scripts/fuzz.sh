@@ -14,7 +14,7 @@
 # and exits 1 when a target failed.
 #
 # Usage: scripts/fuzz.sh [seconds per target, default 30; 0: regressions only] [target...]
-#   targets: article_page article_store config feed_date feed_parser (default: all)
+#   targets: article_page article_store config feed_date feed_parser google_links (default: all)
 #   TESSHOLM_JOBS  parallel build jobs (default 2)
 set -euo pipefail
 
