@@ -14,13 +14,16 @@
 
 #ifndef _WIN32
 #include <csignal>
+#include <cstring>
 #endif
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace tessholm;
@@ -413,19 +416,21 @@ TEST_F(EndToEnd, ARunThatFindsTheFolderTakenSaysAtOnceThatItWaits) {
     EXPECT_EQ(lines[1], "Neue Artikel: 2; insgesamt: 2");
 }
 
-// Ctrl+C while a page hangs: the run saves what it has analysed, writes both
-// reports and exits with 130; the pages not reached are new in the next run.
-TEST_F(EndToEnd, InterruptSavesWhatTheRunHasAndExitsWith130) {
+// Ctrl+C, SIGTERM (a service manager, a logout) or SIGHUP (a closed terminal)
+// while a page hangs: the run saves what it has analysed, writes both reports
+// and exits with 130; the pages not reached are new in the next run.
+TEST_F(EndToEnd, AStopSignalSavesWhatTheRunHasAndExitsWith130) {
 #ifdef _WIN32
     GTEST_SKIP() << "a console's Ctrl+C cannot be sent to a program without a console here";
 #else
     std::atomic<long> program = 0;
+    std::atomic<int> stop_signal = 0;
     std::atomic<int> hanging_requests = 0;
     server.route("/artikel/haengt.html", [&](const HttpRequest&) {
         auto response = HttpResponse::ok("<html><body><p>Tessholm</p></body></html>");
-        if (hanging_requests++ == 0) {  // the first run: the user presses Ctrl+C while the server hangs
+        if (hanging_requests++ == 0) {  // the first run: the signal comes while the server hangs
             response.pauses = {{0, std::chrono::seconds(120)}};
-            kill(static_cast<pid_t>(program.load()), SIGINT);
+            kill(static_cast<pid_t>(program.load()), stop_signal.load());
         }
         return response;
     });
@@ -435,24 +440,32 @@ TEST_F(EndToEnd, InterruptSavesWhatTheRunHasAndExitsWith130) {
                                   "application/rss+xml"));
     std::vector<std::string> feeds = sample_feed_urls(server);
     feeds.push_back(server.url("/feeds/haengt.xml"));
-    write_file(folder / "config.json", config_with_feeds(feeds));
 
-    const ProgramOutput output =
-        run_program(executable, {"--fetch"}, 60, {}, [&program](long process_id) { program = process_id; });
+    for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(number));
+        TempFolder program_folder;
+        const fs::path program_file = install_program(program_folder.path());
+        write_file(program_folder / "config.json", config_with_feeds(feeds));
+        stop_signal = number;
+        hanging_requests = 0;
 
-    ASSERT_EQ(output.exit_status, 130) << output.standard_output << output.error_output;
-    const std::vector<ArticleRecord> kept = load_records(folder.path());
-    EXPECT_EQ(kept.size(), 9u);  // those of the sample feeds, read before
-    EXPECT_EQ(find_record(kept, server.url("/artikel/haengt.html")), nullptr);
-    EXPECT_TRUE(fs::exists(folder / "report.html"));
-    EXPECT_TRUE(fs::exists(folder / "report.txt"));
-    const auto lines = lines_of(output.standard_output);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), "Neue Artikel: 9; insgesamt: 9");
-    EXPECT_EQ(lines.back(), "Abgebrochen: 9 neue Artikel gespeichert.");
+        const ProgramOutput output =
+            run_program(program_file, {"--fetch"}, 60, {}, [&program](long process_id) { program = process_id; });
 
-    const ProgramOutput next = run_program(executable, {"--fetch"});
-    ASSERT_EQ(next.exit_status, 0) << next.error_output;
-    EXPECT_EQ(lines_of(next.standard_output).front(), "Neue Artikel: 1; insgesamt: 10");
+        ASSERT_EQ(output.exit_status, 130) << output.standard_output << output.error_output;
+        const std::vector<ArticleRecord> kept = load_records(program_folder.path());
+        EXPECT_EQ(kept.size(), 9u);  // those of the sample feeds, read before
+        EXPECT_EQ(find_record(kept, server.url("/artikel/haengt.html")), nullptr);
+        EXPECT_TRUE(fs::exists(program_folder / "report.html"));
+        EXPECT_TRUE(fs::exists(program_folder / "report.txt"));
+        const auto lines = lines_of(output.standard_output);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), "Neue Artikel: 9; insgesamt: 9");
+        EXPECT_EQ(lines.back(), "Abgebrochen: 9 neue Artikel gespeichert.");
+
+        const ProgramOutput next = run_program(program_file, {"--fetch"});
+        ASSERT_EQ(next.exit_status, 0) << next.error_output;
+        EXPECT_EQ(lines_of(next.standard_output).front(), "Neue Artikel: 1; insgesamt: 10");
+    }
 #endif
 }
