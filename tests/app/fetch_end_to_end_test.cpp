@@ -469,3 +469,53 @@ TEST_F(EndToEnd, AStopSignalSavesWhatTheRunHasAndExitsWith130) {
     }
 #endif
 }
+
+// A stop while another run holds the folder ends the wait at once; the run
+// never held the folder, so it has read and written nothing. A second signal
+// of any kind ends the program at once, for a user who will not wait.
+TEST_F(EndToEnd, StopSignalsWhileWaitingForTheFolderEndTheRunWithoutWritingAnything) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a console's Ctrl+C cannot be sent to a program without a console here";
+#else
+    struct Case {
+        const char* what;
+        std::vector<int> signals;  // sent one right after another
+        int exit_status;           // -1: ended by the signal itself
+    };
+    const Case cases[] = {
+        {"Ctrl+C", {SIGINT}, 130},
+        {"SIGTERM", {SIGTERM}, 130},
+        {"Ctrl+C, then SIGTERM", {SIGINT, SIGTERM}, -1},
+        {"SIGHUP, then Ctrl+C", {SIGHUP, SIGINT}, -1},
+    };
+    const std::string waiting = "Ein anderer Abruf läuft gerade; warte …";
+    write_file(folder / "config.json", config_with_feeds({server.url("/feeds/hallig.rdf")}));
+    const FolderLock other_run(folder_lock_path(folder.path()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pid_t program = 0;
+        std::optional<std::chrono::steady_clock::time_point> sent;
+        const ProgramOutput output = run_program(
+            executable, {"--fetch"}, 30,
+            [&](const std::string& standard_output) {
+                if (sent || standard_output.find(waiting + "\n") == std::string::npos) return;
+                for (const int number : c.signals) kill(program, number);
+                sent = std::chrono::steady_clock::now();
+            },
+            [&program](long process_id) { program = static_cast<pid_t>(process_id); });
+
+        ASSERT_TRUE(sent.has_value()) << output.standard_output << output.error_output;
+        EXPECT_LT(std::chrono::steady_clock::now() - *sent, std::chrono::seconds(5));
+        ASSERT_EQ(output.exit_status, c.exit_status) << output.standard_output << output.error_output;
+        if (c.exit_status == 130) {
+            EXPECT_EQ(lines_of(output.standard_output),
+                      (std::vector<std::string>{
+                          waiting, "Abgebrochen, bevor der Abruf begann; Artikelspeicher und Berichte unverändert."}));
+        }
+    }
+    EXPECT_EQ(server.request_count(), 0u);
+    EXPECT_FALSE(fs::exists(store_path(folder.path())));
+    EXPECT_FALSE(fs::exists(folder / "report.html"));
+    EXPECT_FALSE(fs::exists(folder / "report.txt"));
+#endif
+}
