@@ -1,8 +1,10 @@
 // The handlers only set the stop signal (an atomic store, safe in a signal
-// handler); the run itself notices it and ends.
+// handler; so is sigaction, with which the Linux one gives up its place); the
+// run itself notices it and ends.
 #include "console_stop.h"
 
 #include <atomic>
+#include <iterator>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -28,6 +30,8 @@ BOOL WINAPI on_console_event(DWORD event) {
         case CTRL_C_EVENT:
         case CTRL_BREAK_EVENT: request_stop(); return TRUE;
         case CTRL_CLOSE_EVENT:
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
             // Windows ends the process when this returns (and a few seconds
             // after the event at the latest): give the run that time to save.
             request_stop();
@@ -37,9 +41,20 @@ BOOL WINAPI on_console_event(DWORD event) {
     }
 }
 #else
-struct sigaction previous_action {};
+// Ctrl+C, and the ends of a service, a session or a terminal.
+constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction previous_actions[std::size(STOP_SIGNALS)] {};
 
-extern "C" void on_interrupt(int) { request_stop(); }
+void restore_previous_actions() {
+    for (std::size_t i = 0; i < std::size(STOP_SIGNALS); ++i) sigaction(STOP_SIGNALS[i], &previous_actions[i], nullptr);
+}
+
+extern "C" void on_stop_signal(int) {
+    // A second request of any kind ends the process at once, for a user who
+    // will not wait for the run to save.
+    restore_previous_actions();
+    request_stop();
+}
 #endif
 
 }  // namespace
@@ -50,12 +65,18 @@ ConsoleStop::ConsoleStop(StopSignal& stop) {
     run_ended.store(false);
     SetConsoleCtrlHandler(&on_console_event, TRUE);
 #else
+    for (std::size_t i = 0; i < std::size(STOP_SIGNALS); ++i) sigaction(STOP_SIGNALS[i], nullptr, &previous_actions[i]);
     struct sigaction action {};
-    action.sa_handler = &on_interrupt;
+    action.sa_handler = &on_stop_signal;
+    // The others wait while the handler runs and then meet the restored actions.
     sigemptyset(&action.sa_mask);
-    // Interrupted system calls go on; a second Ctrl+C ends the process at once.
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
-    sigaction(SIGINT, &action, &previous_action);
+    for (int number : STOP_SIGNALS) sigaddset(&action.sa_mask, number);
+    action.sa_flags = SA_RESTART;  // interrupted system calls go on
+    for (std::size_t i = 0; i < std::size(STOP_SIGNALS); ++i) {
+        // Started with nohup, the run is to outlive its terminal.
+        if (STOP_SIGNALS[i] == SIGHUP && previous_actions[i].sa_handler == SIG_IGN) continue;
+        sigaction(STOP_SIGNALS[i], &action, nullptr);
+    }
 #endif
 }
 
@@ -64,7 +85,7 @@ ConsoleStop::~ConsoleStop() {
     run_ended.store(true);
     SetConsoleCtrlHandler(&on_console_event, FALSE);
 #else
-    sigaction(SIGINT, &previous_action, nullptr);
+    restore_previous_actions();
 #endif
     stop_of_the_run.store(nullptr);
 }

@@ -1,6 +1,7 @@
-// Ctrl+C in a terminal (and on Windows also Ctrl+Break and closing the
-// console) stops a headless fetch run instead of killing the process, so that
-// the run can save what it has.
+// Ctrl+C in a terminal, on Linux also SIGTERM and SIGHUP (a service manager,
+// a logout, a closed terminal), and on Windows also Ctrl+Break, closing the
+// console, logoff and shutdown stop a headless fetch run instead of killing
+// the process, so that the run can save what it has.
 #pragma once
 
 #include "tessholm/net/stop_signal.h"
@@ -10,11 +11,12 @@ namespace tessholm {
 // The exit status of a run stopped this way, as shells report an interrupt.
 inline constexpr int STOPPED_EXIT_STATUS = 130;
 
-// While it lives, an interrupt sets stop instead of ending the process.
+// While it lives, the first of these requests sets stop instead of ending the
+// process; on Linux a second one ends it at once.
 class ConsoleStop {
 public:
     explicit ConsoleStop(StopSignal& stop);
-    // Restores what an interrupt did before; on Windows also lets a console
+    // Restores what these requests did before; on Windows also lets a console
     // that is being closed end the process now that the run is done.
     ~ConsoleStop();
     ConsoleStop(const ConsoleStop&) = delete;

@@ -60,7 +60,12 @@ int run_cli(const std::filesystem::path& root, const std::filesystem::path& reso
         ConsoleStop console_stop(stop);
         PageReading pages;
         pages.google.news_service_url = config::google_news_service_url(config);
-        result = process_feeds(root, feed_urls, keywords, resource_root, lock_wait, pages, control);
+        try {
+            result = process_feeds(root, feed_urls, keywords, resource_root, lock_wait, pages, control);
+        } catch (const FolderLockWaitStopped& stopped) {
+            print_output(std::string(stopped.what()) + "\n");
+            return STOPPED_EXIT_STATUS;
+        }
     }
     if (progress_width > 0) {
         std::string blank_line(progress_width + 2, ' ');

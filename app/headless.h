@@ -12,7 +12,8 @@ namespace tessholm {
 // unusable (2), a stored update deadline has passed (3) or no feed is
 // configured (2), and otherwise performs one fetch run and prints its summary
 // (0). While a run of another process holds the folder, it says so and waits
-// up to lock_wait_limit (then FolderLockTimeout).
+// up to lock_wait_limit (then FolderLockTimeout). A run stopped as ConsoleStop
+// says ends with STOPPED_EXIT_STATUS; stopped while it waits, it writes nothing.
 int run_cli(const std::filesystem::path& root, const std::filesystem::path& resource_root,
             std::chrono::milliseconds lock_wait_limit = FOLDER_LOCK_WAIT_LIMIT);
 

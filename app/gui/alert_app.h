@@ -115,6 +115,8 @@ private:
     // runs an event loop of its own): that one waits for the poll after the box.
     void _take_result();
     void _handle_fetch_success(FetchOutcome& outcome);
+    // However a fetch run ended: the fetch button back, the progress gone.
+    void _end_fetch();
     void _apply_update_state(const UpdateState& state);
     void _set_status(const QString& text);
 

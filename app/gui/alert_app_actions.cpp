@@ -107,6 +107,8 @@ void AlertApp::_fetch_worker(std::shared_ptr<ResultQueue> queue, std::filesystem
                              feed_urls.size()};
         prepare_for_window(outcome.table);
         queue->post({ResultKind::success, std::move(outcome)});
+    } catch (const FolderLockWaitStopped& stopped) {
+        queue->post({ResultKind::stopped_before_start, std::string(stopped.what())});
     } catch (const std::exception& failure) {
         queue->post({ResultKind::error, std::string(failure.what())});
     } catch (...) {
@@ -152,12 +154,15 @@ void AlertApp::_take_result() {
                 _apply_update_state(std::get<UpdateState>(message->payload));
                 break;
             case ResultKind::error:
-                fetch_running = false;
-                fetch_button->setEnabled(true);
-                run_progress->end();
+                _end_fetch();
                 _set_status(QStringLiteral("Fehler beim Abruf."));
                 show_message_box(window, MessageBoxKind::error, QStringLiteral("Abruf fehlgeschlagen"),
                                  to_qstring(std::get<std::string>(message->payload)));
+                break;
+            case ResultKind::stopped_before_start:
+                // The user asked for it and the table still shows the store as it is: no box.
+                _end_fetch();
+                _set_status(to_qstring(std::get<std::string>(message->payload)));
                 break;
             case ResultKind::success: _handle_fetch_success(std::get<FetchOutcome>(message->payload)); break;
             case ResultKind::status:
@@ -176,9 +181,7 @@ void AlertApp::_take_result() {
 
 void AlertApp::_handle_fetch_success(FetchOutcome& outcome) {
     const FetchResult& result = outcome.result;
-    fetch_running = false;
-    fetch_button->setEnabled(true);
-    run_progress->end();
+    _end_fetch();
     current_new_ids = RecordIdSet(result.new_record_ids.begin(), result.new_record_ids.end());
     QString status = QStringLiteral("Fertig: %1 neue Artikel, %2 insgesamt, Themen gruppiert.")
                          .arg(result.new_count)
@@ -195,6 +198,12 @@ void AlertApp::_handle_fetch_success(FetchOutcome& outcome) {
     if (!result.feed_errors.empty())
         show_message_box(window, MessageBoxKind::warning, QStringLiteral("Abruf mit Feed-Fehlern"),
                          feed_failures_text(result.feed_errors, outcome.feed_count));
+}
+
+void AlertApp::_end_fetch() {
+    fetch_running = false;
+    fetch_button->setEnabled(true);
+    run_progress->end();
 }
 
 void AlertApp::_apply_update_state(const UpdateState& state) {

@@ -20,7 +20,7 @@
 
 namespace tessholm {
 
-enum class ResultKind { success, error, update, table, status };
+enum class ResultKind { success, error, stopped_before_start, update, table, status };
 
 // A completed fetch run: its FetchResult, the store as the run saved it,
 // grouped with the run's new ids, and how many feeds the run was given.
@@ -31,7 +31,9 @@ struct FetchOutcome {
 };
 
 // One message of a worker: "success" carries a FetchOutcome, "error" the
-// message of the failure that ended a fetch run, "update" the UpdateState of
+// message of the failure that ended a fetch run, "stopped_before_start" the
+// status text of a fetch run stopped while it waited for another run's folder
+// lock (it changed nothing), "update" the UpdateState of
 // an update check, "table" the TableContent of a reload of the store, and
 // "status" a new status text from a fetch run still in progress.
 struct ResultMessage {

@@ -14,13 +14,16 @@
 
 #ifndef _WIN32
 #include <csignal>
+#include <cstring>
 #endif
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace tessholm;
@@ -413,19 +416,21 @@ TEST_F(EndToEnd, ARunThatFindsTheFolderTakenSaysAtOnceThatItWaits) {
     EXPECT_EQ(lines[1], "Neue Artikel: 2; insgesamt: 2");
 }
 
-// Ctrl+C while a page hangs: the run saves what it has analysed, writes both
-// reports and exits with 130; the pages not reached are new in the next run.
-TEST_F(EndToEnd, InterruptSavesWhatTheRunHasAndExitsWith130) {
+// Ctrl+C, SIGTERM (a service manager, a logout) or SIGHUP (a closed terminal)
+// while a page hangs: the run saves what it has analysed, writes both reports
+// and exits with 130; the pages not reached are new in the next run.
+TEST_F(EndToEnd, AStopSignalSavesWhatTheRunHasAndExitsWith130) {
 #ifdef _WIN32
     GTEST_SKIP() << "a console's Ctrl+C cannot be sent to a program without a console here";
 #else
     std::atomic<long> program = 0;
+    std::atomic<int> stop_signal = 0;
     std::atomic<int> hanging_requests = 0;
     server.route("/artikel/haengt.html", [&](const HttpRequest&) {
         auto response = HttpResponse::ok("<html><body><p>Tessholm</p></body></html>");
-        if (hanging_requests++ == 0) {  // the first run: the user presses Ctrl+C while the server hangs
+        if (hanging_requests++ == 0) {  // the first run: the signal comes while the server hangs
             response.pauses = {{0, std::chrono::seconds(120)}};
-            kill(static_cast<pid_t>(program.load()), SIGINT);
+            kill(static_cast<pid_t>(program.load()), stop_signal.load());
         }
         return response;
     });
@@ -435,24 +440,82 @@ TEST_F(EndToEnd, InterruptSavesWhatTheRunHasAndExitsWith130) {
                                   "application/rss+xml"));
     std::vector<std::string> feeds = sample_feed_urls(server);
     feeds.push_back(server.url("/feeds/haengt.xml"));
-    write_file(folder / "config.json", config_with_feeds(feeds));
 
-    const ProgramOutput output =
-        run_program(executable, {"--fetch"}, 60, {}, [&program](long process_id) { program = process_id; });
+    for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(number));
+        TempFolder program_folder;
+        const fs::path program_file = install_program(program_folder.path());
+        write_file(program_folder / "config.json", config_with_feeds(feeds));
+        stop_signal = number;
+        hanging_requests = 0;
 
-    ASSERT_EQ(output.exit_status, 130) << output.standard_output << output.error_output;
-    const std::vector<ArticleRecord> kept = load_records(folder.path());
-    EXPECT_EQ(kept.size(), 9u);  // those of the sample feeds, read before
-    EXPECT_EQ(find_record(kept, server.url("/artikel/haengt.html")), nullptr);
-    EXPECT_TRUE(fs::exists(folder / "report.html"));
-    EXPECT_TRUE(fs::exists(folder / "report.txt"));
-    const auto lines = lines_of(output.standard_output);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), "Neue Artikel: 9; insgesamt: 9");
-    EXPECT_EQ(lines.back(), "Abgebrochen: 9 neue Artikel gespeichert.");
+        const ProgramOutput output =
+            run_program(program_file, {"--fetch"}, 60, {}, [&program](long process_id) { program = process_id; });
 
-    const ProgramOutput next = run_program(executable, {"--fetch"});
-    ASSERT_EQ(next.exit_status, 0) << next.error_output;
-    EXPECT_EQ(lines_of(next.standard_output).front(), "Neue Artikel: 1; insgesamt: 10");
+        ASSERT_EQ(output.exit_status, 130) << output.standard_output << output.error_output;
+        const std::vector<ArticleRecord> kept = load_records(program_folder.path());
+        EXPECT_EQ(kept.size(), 9u);  // those of the sample feeds, read before
+        EXPECT_EQ(find_record(kept, server.url("/artikel/haengt.html")), nullptr);
+        EXPECT_TRUE(fs::exists(program_folder / "report.html"));
+        EXPECT_TRUE(fs::exists(program_folder / "report.txt"));
+        const auto lines = lines_of(output.standard_output);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), "Neue Artikel: 9; insgesamt: 9");
+        EXPECT_EQ(lines.back(), "Abgebrochen: 9 neue Artikel gespeichert.");
+
+        const ProgramOutput next = run_program(program_file, {"--fetch"});
+        ASSERT_EQ(next.exit_status, 0) << next.error_output;
+        EXPECT_EQ(lines_of(next.standard_output).front(), "Neue Artikel: 1; insgesamt: 10");
+    }
+#endif
+}
+
+// A stop while another run holds the folder ends the wait at once; the run
+// never held the folder, so it has read and written nothing. A second signal
+// of any kind ends the program at once, for a user who will not wait.
+TEST_F(EndToEnd, StopSignalsWhileWaitingForTheFolderEndTheRunWithoutWritingAnything) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a console's Ctrl+C cannot be sent to a program without a console here";
+#else
+    struct Case {
+        const char* what;
+        std::vector<int> signals;  // sent one right after another
+        int exit_status;           // -1: ended by the signal itself
+    };
+    const Case cases[] = {
+        {"Ctrl+C", {SIGINT}, 130},
+        {"SIGTERM", {SIGTERM}, 130},
+        {"Ctrl+C, then SIGTERM", {SIGINT, SIGTERM}, -1},
+        {"SIGHUP, then Ctrl+C", {SIGHUP, SIGINT}, -1},
+    };
+    const std::string waiting = "Ein anderer Abruf läuft gerade; warte …";
+    write_file(folder / "config.json", config_with_feeds({server.url("/feeds/hallig.rdf")}));
+    const FolderLock other_run(folder_lock_path(folder.path()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pid_t program = 0;
+        std::optional<std::chrono::steady_clock::time_point> sent;
+        const ProgramOutput output = run_program(
+            executable, {"--fetch"}, 30,
+            [&](const std::string& standard_output) {
+                if (sent || standard_output.find(waiting + "\n") == std::string::npos) return;
+                for (const int number : c.signals) kill(program, number);
+                sent = std::chrono::steady_clock::now();
+            },
+            [&program](long process_id) { program = static_cast<pid_t>(process_id); });
+
+        ASSERT_TRUE(sent.has_value()) << output.standard_output << output.error_output;
+        EXPECT_LT(std::chrono::steady_clock::now() - *sent, std::chrono::seconds(5));
+        ASSERT_EQ(output.exit_status, c.exit_status) << output.standard_output << output.error_output;
+        if (c.exit_status == 130) {
+            EXPECT_EQ(lines_of(output.standard_output),
+                      (std::vector<std::string>{
+                          waiting, "Abgebrochen, bevor der Abruf begann; Artikelspeicher und Berichte unverändert."}));
+        }
+    }
+    EXPECT_EQ(server.request_count(), 0u);
+    EXPECT_FALSE(fs::exists(store_path(folder.path())));
+    EXPECT_FALSE(fs::exists(folder / "report.html"));
+    EXPECT_FALSE(fs::exists(folder / "report.txt"));
 #endif
 }

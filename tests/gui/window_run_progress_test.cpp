@@ -1,6 +1,8 @@
 // A fetch run's progress in the window and its stop button, against loopback
-// servers that answer slowly or not at all.
+// servers that answer slowly or not at all, and while another process holds
+// the program folder.
 #include "tessholm/store/article_store.h"
+#include "tessholm/store/folder_lock.h"
 #include "window_fixture.h"
 
 #include <QMainWindow>
@@ -96,6 +98,30 @@ TEST_F(WindowRunProgress, stop_ends_a_run_while_a_server_hangs_and_keeps_what_it
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].url, site.url("/eins"));
     EXPECT_TRUE(std::filesystem::exists(folder / "report.html"));
+}
+
+TEST_F(WindowRunProgress, stop_ends_the_wait_for_a_run_of_another_process_and_changes_nothing) {
+    write_records({make_record("Kurtaxe auf Tessholm steigt", "https://wattenpost.example/kurtaxe",
+                               "2026-03-01T08:15:00+00:00")});
+    open_window();
+    wait_for_first_update_check();  // its status would replace ours
+    const std::string store_before = read_file(store_path(folder.path()));
+    const FolderLock other_run(folder_lock_path(folder.path()));
+    feed_text().setPlainText(QString::fromStdString(site.url("/a.xml")));
+    QTest::mouseClick(&fetch_button(), Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return status() == "Ein anderer Abruf läuft gerade; warte …"; }));
+
+    QTest::mouseClick(&stop_button(), Qt::LeftButton);
+    // Far sooner than the wait's ten minutes.
+    ASSERT_TRUE(wait_until([&] { return fetch_button().isEnabled(); }));
+
+    EXPECT_EQ(status(), QString("Abgebrochen, bevor der Abruf begann; Artikelspeicher und Berichte unverändert."));
+    EXPECT_FALSE(stop_button().isVisible());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(table().topLevelItemCount(), 1);
+    EXPECT_EQ(read_file(store_path(folder.path())), store_before);
+    EXPECT_FALSE(std::filesystem::exists(folder / "report.html"));
+    EXPECT_EQ(site.request_count(), 0u);
 }
 
 }  // namespace

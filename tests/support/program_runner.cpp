@@ -151,9 +151,20 @@ ProgramOutput run_program(const fs::path& executable, const std::vector<std::str
     std::vector<char*> argv;
     for (auto& text : argv_texts) argv.push_back(text.data());
     argv.push_back(nullptr);
+    // The program's stop signals act as in a terminal's foreground job, also
+    // when the tests run where they are ignored (under nohup, in a script's
+    // background job).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop_signals, number);
+    posix_spawnattr_setsigdefault(&attributes, &stop_signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    int spawned = posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), environ);
+    int spawned = posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     close(out_pipe[1]);
     close(err_pipe[1]);
     if (spawned != 0) {

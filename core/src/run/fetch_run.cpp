@@ -80,7 +80,9 @@ FetchRunOutcome process_feeds_with_topics(const fs::path& root, const std::vecto
                                           const std::vector<std::string>& keywords, const fs::path& resource_root,
                                           const FolderLockWait& lock_wait, const PageReading& pages,
                                           const RunControl& control) {
-    FolderLock lock(folder_lock_path(root), lock_wait);
+    FolderLockWait wait = lock_wait;
+    wait.stop = control.stop;  // a stop ends the wait for another run as well
+    FolderLock lock(folder_lock_path(root), wait);
     remove_leftovers_of_killed_runs(root);
     LoadedStore store = load_store(root);
     std::vector<ArticleRecord>& records = store.records;

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// How often a waiting run tries the lock again.
+// How often a waiting run tries the lock again and looks whether it is to stop.
 constexpr std::chrono::milliseconds RETRY_INTERVAL{100};
 
 // "10 Minuten" for whole minutes, else the seconds begun.
@@ -35,6 +35,9 @@ std::string wait_text(std::chrono::milliseconds limit) {
 }
 
 }  // namespace
+
+FolderLockWaitStopped::FolderLockWaitStopped()
+    : std::runtime_error("Abgebrochen, bevor der Abruf begann; Artikelspeicher und Berichte unverändert.") {}
 
 fs::path folder_lock_path(const fs::path& root) { return root / "data" / "articles.lock"; }
 
@@ -62,6 +65,7 @@ FolderLock::FolderLock(const fs::path& lock_file, const FolderLockWait& wait) : 
         if (wait.on_waiting) wait.on_waiting(true);
         const auto deadline = std::chrono::steady_clock::now() + wait.limit;
         for (;;) {
+            if (wait.stop != nullptr && wait.stop->stop_requested()) throw FolderLockWaitStopped();
             const auto now = std::chrono::steady_clock::now();
             if (now >= deadline)
                 throw FolderLockTimeout("Ein anderer Abruf läuft noch nach " + wait_text(wait.limit) +

@@ -56,7 +56,8 @@ struct RunControl {
     // Told on the run's thread before each feed and each item it analyses.
     std::function<void(const RunProgress&)> on_progress;
     // Once set, the run ends its requests within a fraction of a second and
-    // saves what it has (FetchResult::stopped).
+    // saves what it has (FetchResult::stopped); set while the run still waits
+    // for another run's lock, it ends the wait (FolderLockWaitStopped).
     const StopSignal* stop = nullptr;
 };
 
@@ -92,10 +93,11 @@ struct FetchRunOutcome {
 // (the store as saved before stays). Fetch runs of several processes on the
 // same folder take turns: each holds a lock beside the store from loading to
 // the end of the reports, waiting for it as lock_wait says (FolderLockTimeout
-// when it gives up; then nothing is read or written). Holding the lock, a run
-// first removes the temporary files that a run killed while writing left
-// behind. resource_root holds assets/ with the logo. control follows the
-// run's progress and may stop it.
+// when it gives up, FolderLockWaitStopped when control.stop is set meanwhile;
+// then nothing is read or written). Holding the lock, a run first removes the
+// temporary files that a run killed while writing left behind. resource_root
+// holds assets/ with the logo. control follows the run's progress and may
+// stop it.
 FetchResult process_feeds(const std::filesystem::path& root, const std::vector<std::string>& feed_urls,
                           const std::vector<std::string>& keywords, const std::filesystem::path& resource_root = {},
                           const FolderLockWait& lock_wait = {}, const PageReading& pages = {},

@@ -3,6 +3,8 @@
 // ends, also when it dies.
 #pragma once
 
+#include "tessholm/net/stop_signal.h"
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -18,6 +20,9 @@ std::filesystem::path folder_lock_path(const std::filesystem::path& root);
 
 struct FolderLockWait {
     std::chrono::milliseconds limit = FOLDER_LOCK_WAIT_LIMIT;
+    // Once set, the wait ends within a retry interval (FolderLockWaitStopped):
+    // a user who stops a waiting run need not wait for the other run.
+    const StopSignal* stop = nullptr;
     // Told true when the lock is found taken and the wait begins, and false
     // when the lock is then obtained; not told anything when it is free at once.
     std::function<void(bool waiting)> on_waiting;
@@ -29,11 +34,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The stop signal was set while the lock was held elsewhere; the lock was never
+// held, so nothing was read or written. what() is the German message.
+class FolderLockWaitStopped : public std::runtime_error {
+public:
+    FolderLockWaitStopped();
+};
+
 class FolderLock {
 public:
     // Holds the lock on the file at path once it returns; creates the file and
     // its folder when missing. Throws FileError when the file cannot be opened
-    // or locked, FolderLockTimeout when another process holds it beyond the wait's limit.
+    // or locked, FolderLockTimeout when another process holds it beyond the wait's limit,
+    // FolderLockWaitStopped when the wait's stop signal is set while it waits.
     explicit FolderLock(const std::filesystem::path& lock_file, const FolderLockWait& wait = {});
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
