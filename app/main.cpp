@@ -21,6 +21,9 @@
 // after windows.h, which it needs
 #include <shellapi.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -105,6 +108,15 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // Page bodies of several mebibytes arrive on several threads at once.
+    // glibc would keep such blocks in per-thread heaps once freed, raising
+    // its threshold for returning them with every one freed; a fixed one
+    // gives them back (bench/fetch_memory_bench.cpp: twenty 15 MiB pages
+    // 361 MiB at peak without it, 222 MiB with it). Windows' heap returns
+    // blocks this large by itself.
+    mallopt(M_MMAP_THRESHOLD, 8 << 20);
+#endif
     try {
         return run(argc, argv);
     } catch (const std::exception& failure) {

@@ -22,6 +22,48 @@ constexpr int POLL_INTERVAL_MS = 50;
 
 constexpr const char* NOT_PREPARED = "Die HTTP-Anfrage konnte nicht vorbereitet werden";
 
+// A body as it arrives, in blocks that are never moved: a body grown as one
+// string is copied at each doubling, and several large pages arriving at once
+// would then each hold half as much again (bench/fetch_memory_bench.cpp,
+// BM_FortySlowPagesOf15MiBOnFiveHosts). Joined once, block by block.
+class BodyBlocks {
+public:
+    std::size_t size() const { return size_; }
+
+    void append(std::string_view bytes) {
+        size_ += bytes.size();
+        // The first block grows as a string does, so that small bodies cost no more.
+        if (blocks_.empty()) blocks_.emplace_back();
+        while (!bytes.empty()) {
+            if (blocks_.back().size() >= BLOCK_BYTES) {
+                blocks_.emplace_back().reserve(BLOCK_BYTES);
+                continue;
+            }
+            const std::size_t taken = std::min(BLOCK_BYTES - blocks_.back().size(), bytes.size());
+            blocks_.back().append(bytes.substr(0, taken));
+            bytes.remove_prefix(taken);
+        }
+    }
+
+    // The whole body; each block is freed once copied.
+    std::string join() {
+        if (blocks_.size() <= 1) return blocks_.empty() ? std::string() : std::move(blocks_.front());
+        std::string body;
+        body.reserve(size_);
+        for (std::string& block : blocks_) {
+            body += block;
+            std::string().swap(block);
+        }
+        blocks_.clear();
+        return body;
+    }
+
+private:
+    static constexpr std::size_t BLOCK_BYTES = std::size_t{1} << 20;
+    std::vector<std::string> blocks_;
+    std::size_t size_ = 0;
+};
+
 // State shared with libcurl's callbacks during one exchange.
 struct Exchange {
     CURL* easy = nullptr;
@@ -34,6 +76,7 @@ struct Exchange {
     bool decode_content = false;
     bool decoding_prepared = false;           // the final response's codings are known
     std::unique_ptr<ContentDecoder> decoder;  // when the body has codings to undo
+    BodyBlocks body;                          // joined into response.body at the end
     // Set once a connection stands and the request is about to be sent; from
     // then on the server must send something within the limit.
     std::optional<Clock::time_point> last_activity;
@@ -179,11 +222,11 @@ std::string codings_text(const Exchange& exchange) {
 
 // Adds decoded bytes to the body; false once it would grow beyond the limit.
 bool append_body(Exchange& exchange, std::string_view bytes) {
-    if (exchange.max_body_bytes != 0 && exchange.response.body.size() + bytes.size() > exchange.max_body_bytes) {
+    if (exchange.max_body_bytes != 0 && exchange.body.size() + bytes.size() > exchange.max_body_bytes) {
         exchange.stopped_by.emplace(CurlFailure::body_too_large, "");
         return false;
     }
-    exchange.response.body.append(bytes);
+    exchange.body.append(bytes);
     return true;
 }
 
@@ -411,7 +454,10 @@ CurlResponse perform_curl_exchange(const CurlRequest& request) {
     run_to_completion(transfer, request, exchange);
     check_result(transfer, exchange);
     curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &exchange.response.status);
-    if (is_success(exchange.response.status)) finish_decoding(exchange);
+    if (is_success(exchange.response.status)) {
+        finish_decoding(exchange);
+        exchange.response.body = exchange.body.join();
+    }
     exchange.response.reason = reason_phrase(exchange.status_line);
     return std::move(exchange.response);
 }
