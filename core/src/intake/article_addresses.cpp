@@ -59,6 +59,9 @@ void ArticleAddresses::wait() {
 }
 
 void ArticleAddresses::decode_in_turn() {
+    // Each worker keeps its connections to Google News from one request to
+    // the next, in its own cache rather than in thread-local storage.
+    ConnectionCache connections;
     for (;;) {
         std::vector<Pending> batch, refused;
         std::string reason;
@@ -85,16 +88,16 @@ void ArticleAddresses::decode_in_turn() {
             }
         }
         if (!refused.empty()) tell_failure(refused, unresolved(reason));
-        if (!batch.empty()) decode(std::move(batch));
+        if (!batch.empty()) decode(std::move(batch), connections);
     }
 }
 
 std::optional<GoogleNewsSignature> ArticleAddresses::signature_of(const std::string& article_id,
-                                                                  std::string& failure) {
+                                                                  std::string& failure, ConnectionCache& connections) {
     // Without the feed's query: the link as the feed gives it is sent to the consent page.
     for (const char* path : {"/articles/", "/rss/articles/"}) {
         try {
-            const FetchedBody page = fetch_bytes(resolution_.news_service_url + path + article_id, limits_);
+            const FetchedBody page = fetch_bytes(resolution_.news_service_url + path + article_id, limits_, &connections);
             if (auto signature = read_google_news_signature(page.body)) return signature;
             failure = "Seite ohne Signatur";
         } catch (const HttpStatusError& status) {
@@ -108,11 +111,11 @@ std::optional<GoogleNewsSignature> ArticleAddresses::signature_of(const std::str
     return std::nullopt;
 }
 
-void ArticleAddresses::decode(std::vector<Pending> batch) {
+void ArticleAddresses::decode(std::vector<Pending> batch, ConnectionCache& connections) {
     std::vector<GoogleNewsDecoderQuery> queries;
     for (std::size_t i = 0; i < batch.size(); ++i) {
         std::string failure;
-        std::optional<GoogleNewsSignature> signature = signature_of(batch[i].article_id, failure);
+        std::optional<GoogleNewsSignature> signature = signature_of(batch[i].article_id, failure, connections);
         if (!signature) {
             halt(failure);
             tell_failure(batch, unresolved(failure));
@@ -123,7 +126,7 @@ void ArticleAddresses::decode(std::vector<Pending> batch) {
     std::optional<std::vector<std::optional<std::string>>> addresses;
     try {
         const FetchedBody answer = post_form(resolution_.news_service_url + "/_/DotsSplashUi/data/batchexecute",
-                                             google_news_decoder_body(queries), limits_);
+                                             google_news_decoder_body(queries), limits_, &connections);
         addresses = read_google_news_decoder_answer(answer.body, queries.size());
         if (!addresses) {
             halt("unlesbare Antwort des Decoders");

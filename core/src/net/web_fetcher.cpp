@@ -236,14 +236,15 @@ FetchedBody fetch_bytes(std::string_view url, const FetchLimits& limits, Connect
     }
 }
 
-FetchedBody post_form(std::string_view url, std::string_view form_body, const FetchLimits& limits) {
+FetchedBody post_form(std::string_view url, std::string_view form_body, const FetchLimits& limits,
+                      ConnectionCache* connections) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.total_seconds);
     std::string address(url);
     check_address(address);
     if (limits.stop != nullptr && limits.stop->stop_requested()) {
         throw FetchStopped("Abruf abgebrochen");
     }
-    CurlResponse response = exchange_once(address, limits, deadline, nullptr, form_body);
+    CurlResponse response = exchange_once(address, limits, deadline, connections, form_body);
     if (!is_success(response.status)) {
         throw HttpStatusError(response.status, status_message(response));
     }

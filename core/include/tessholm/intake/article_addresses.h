@@ -10,6 +10,7 @@
 #pragma once
 
 #include "tessholm/intake/google_links.h"
+#include "tessholm/net/curl_exchange.h"
 #include "tessholm/net/web_fetcher.h"
 
 #include <cstddef>
@@ -65,8 +66,9 @@ private:
     };
 
     void decode_in_turn();
-    std::optional<GoogleNewsSignature> signature_of(const std::string& article_id, std::string& failure);
-    void decode(std::vector<Pending> batch);
+    std::optional<GoogleNewsSignature> signature_of(const std::string& article_id, std::string& failure,
+                                                    ConnectionCache& connections);
+    void decode(std::vector<Pending> batch, ConnectionCache& connections);
     // Ends decoding for the run; the first reason counts.
     void halt(const std::string& reason);
     void tell_failure(const std::vector<Pending>& links, const std::string& failure);

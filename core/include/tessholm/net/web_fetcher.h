@@ -97,6 +97,7 @@ FetchedBody fetch_bytes(std::string_view url, int timeout_seconds = DEFAULT_FETC
 // One POST of a form (application/x-www-form-urlencoded, UTF-8) to the
 // address, with the fetcher's headers and limits; a redirect is not followed
 // but fails like any status outside 200-299. Throws FetchError.
-FetchedBody post_form(std::string_view url, std::string_view form_body, const FetchLimits& limits);
+FetchedBody post_form(std::string_view url, std::string_view form_body, const FetchLimits& limits,
+                      ConnectionCache* connections = nullptr);
 
 }  // namespace tessholm
