@@ -76,7 +76,10 @@ done
 
 started_at=$SECONDS
 status=0
-(cd "$build_dir" && ctest -j"$jobs" --output-on-failure "$@") || status=$?
+# Now and then a test program under Wine ends at once without a word (seen
+# once in about 1,500 runs): a failed test gets one more try, so that only a
+# test that fails twice fails the run.
+(cd "$build_dir" && ctest -j"$jobs" --output-on-failure --repeat until-pass:2 "$@") || status=$?
 echo "Tests unter Wine: $((SECONDS - started_at)) s"
 
 if [ $# -eq 0 ]; then
