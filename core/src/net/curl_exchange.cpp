@@ -457,6 +457,7 @@ CurlResponse perform_curl_exchange(const CurlRequest& request) {
     if (is_success(exchange.response.status)) {
         finish_decoding(exchange);
         exchange.response.body = exchange.body.join();
+        exchange.response.body_was_decoded = exchange.decoder != nullptr;
     }
     exchange.response.reason = reason_phrase(exchange.status_line);
     return std::move(exchange.response);

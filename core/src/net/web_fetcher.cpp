@@ -164,22 +164,6 @@ std::optional<std::string> redirect_target(const CurlResponse& response) {
     return std::nullopt;
 }
 
-// Whether the response named a content coding other than identity.
-bool was_compressed(const CurlResponse& response) {
-    for (const auto& [header, value] : response.headers) {
-        if (!equals_ignoring_ascii_case(header, "Content-Encoding")) continue;
-        for (std::size_t start = 0; start < value.size();) {
-            const std::size_t end = std::min(value.find(',', start), value.size());
-            std::string_view coding = std::string_view(value).substr(start, end - start);
-            while (!coding.empty() && (coding.front() == ' ' || coding.front() == '\t')) coding.remove_prefix(1);
-            while (!coding.empty() && (coding.back() == ' ' || coding.back() == '\t')) coding.remove_suffix(1);
-            if (!coding.empty() && !equals_ignoring_ascii_case(coding, "identity")) return true;
-            start = end + 1;
-        }
-    }
-    return false;
-}
-
 // The address a redirect leads to, made sendable and resolved against the current one.
 std::string follow_target(const std::string& current_url, const std::string& target) {
     const std::string encoded = percent_encode_unsafe_bytes(target);
@@ -214,7 +198,7 @@ FetchedBody fetch_bytes(std::string_view url, const FetchLimits& limits, Connect
         }
         CurlResponse response = exchange_once(current, limits, deadline, connections);
         if (is_success(response.status)) {
-            return {std::move(response.body), std::move(current), was_compressed(response)};
+            return {std::move(response.body), std::move(current), response.body_was_decoded};
         }
         const std::optional<std::string> target =
             is_redirect(response.status) ? redirect_target(response) : std::nullopt;

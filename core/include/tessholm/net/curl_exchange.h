@@ -81,6 +81,7 @@ struct CurlResponse {
     std::string reason;  // its reason phrase, bytes as received without surrounding blanks
     std::vector<std::pair<std::string, std::string>> headers;  // of the final response, in order
     std::string body;                                          // the complete body, only for a status 200-299
+    bool body_was_decoded = false;  // it arrived in content codings that decode_content undid
 };
 
 enum class CurlFailure {
