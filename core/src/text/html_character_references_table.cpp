@@ -7,7 +7,9 @@
 namespace tessholm {
 namespace {
 
-// Sorted by name (byte order), so that lookups can search it binarily.
+// Sorted by name (byte order), so that lookups can search it binarily. One
+// entry per line as written, not aligned by the formatter.
+// clang-format off
 constexpr NamedCharacterReference NAMED_CHARACTER_REFERENCES[] = {
     {"AElig", "\xC3\x86"},  // U+00C6
     {"AElig;", "\xC3\x86"},  // U+00C6
@@ -2241,6 +2243,7 @@ constexpr NamedCharacterReference NAMED_CHARACTER_REFERENCES[] = {
     {"zwj;", "\xE2\x80\x8D"},  // U+200D
     {"zwnj;", "\xE2\x80\x8C"},  // U+200C
 };
+// clang-format on
 
 static_assert(std::is_sorted(std::begin(NAMED_CHARACTER_REFERENCES), std::end(NAMED_CHARACTER_REFERENCES),
                              [](const NamedCharacterReference& a, const NamedCharacterReference& b) {
@@ -2251,8 +2254,6 @@ static_assert(std::is_sorted(std::begin(NAMED_CHARACTER_REFERENCES), std::end(NA
 
 const std::size_t LONGEST_NAME_WITHOUT_SEMICOLON = 6;
 
-std::span<const NamedCharacterReference> named_character_references() {
-    return NAMED_CHARACTER_REFERENCES;
-}
+std::span<const NamedCharacterReference> named_character_references() { return NAMED_CHARACTER_REFERENCES; }
 
 }  // namespace tessholm
