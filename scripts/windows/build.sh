@@ -66,11 +66,13 @@ have_source_lists() {
 add_source_lists() {
   local file
   for file in /etc/apt/sources.list.d/*.sources; do
-    [ -e "$file" ] && grep -q bookworm "$file" || continue
+    [ -e "$file" ] || continue
+    grep -q bookworm "$file" || continue
     sed -E 's/^Types:.*/Types: deb-src/' "$file" >"/etc/apt/sources.list.d/tessholm-src-$(basename "$file")"
   done
   for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -e "$file" ] && grep -Eq '^[[:space:]]*deb[[:space:]].*bookworm' "$file" || continue
+    [ -e "$file" ] || continue
+    grep -Eq '^[[:space:]]*deb[[:space:]].*bookworm' "$file" || continue
     grep -E '^[[:space:]]*deb[[:space:]].*bookworm' "$file" | sed -E 's/^[[:space:]]*deb[[:space:]]/deb-src /' \
       >"/etc/apt/sources.list.d/tessholm-src-$(basename "$file" .list).list"
   done
