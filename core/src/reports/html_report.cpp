@@ -4,7 +4,11 @@
 // Every text from a feed is escaped before it enters the page, and an address
 // from a feed becomes a link only when it is an http or https address, so a
 // feed can plant neither markup nor a script or local-file link in the page.
-#include "tessholm/json/files.h"
+#include "tessholm/files/content_pieces.h"
+#include "tessholm/files/file_error.h"
+#include "tessholm/files/file_reading.h"
+#include "tessholm/files/file_replacement.h"
+#include "tessholm/files/path_text.h"
 #include "tessholm/reports/detail.h"
 #include "tessholm/reports/reports.h"
 #include "tessholm/text/ascii.h"

@@ -2,7 +2,10 @@
 #include "tessholm/store/article_store.h"
 #include "tessholm/analysis/categories.h"
 #include "tessholm/in_two_halves.h"
-#include "tessholm/json/files.h"
+#include "tessholm/files/content_pieces.h"
+#include "tessholm/files/file_replacement.h"
+#include "tessholm/files/path_text.h"
+#include "tessholm/files/unusable_file.h"
 #include "tessholm/json/json_file.h"
 
 #include "record_fields.h"

@@ -2,7 +2,7 @@
 #include "tessholm/store/config.h"
 #include "tessholm/intake/google_links.h"
 #include "tessholm/net/web_address.h"
-#include "tessholm/json/files.h"
+#include "tessholm/files/unusable_file.h"
 #include "tessholm/json/json_file.h"
 
 namespace tessholm {
