@@ -130,6 +130,20 @@ std::string_view host_of_authority(std::string_view authority) {
     return host.substr(0, host.find(':'));
 }
 
+std::string percent_decode(std::string_view text) {
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hex_digit_value(text[i + 1]) >= 0 && hex_digit_value(text[i + 2]) >= 0) {
+            decoded.push_back(static_cast<char>(hex_digit_value(text[i + 1]) * 16 + hex_digit_value(text[i + 2])));
+            i += 2;
+        } else {
+            decoded.push_back(text[i]);
+        }
+    }
+    return decoded;
+}
+
 std::string percent_encode_unsafe_bytes(std::string_view text) {
     static constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
     std::string encoded;

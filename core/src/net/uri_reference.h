@@ -29,6 +29,9 @@ std::string compose_uri(const UriReference& parts);
 // IPv6 literal kept.
 std::string_view host_of_authority(std::string_view authority);
 
+// "%XX" becomes its byte; a "%" without two hexadecimal digits stays.
+std::string percent_decode(std::string_view text);
+
 // Blanks, control characters and bytes outside ASCII as %XX, byte by byte; all
 // other characters unchanged.
 std::string percent_encode_unsafe_bytes(std::string_view text);
