@@ -4,6 +4,8 @@
 #include "tessholm/text/ascii.h"
 #include "uri_reference.h"
 
+#include <optional>
+
 namespace tessholm {
 namespace {
 
@@ -22,18 +24,16 @@ AddressVerdict judge_for_window(const UriReference& parts) {
 }  // namespace
 
 AddressVerdict judge_address(std::string_view address, AddressUse use) {
-    const UriReference parts = split_uri_reference(address);
-    switch (use) {
-        case AddressUse::redirect_target:
-            return parts.scheme && !is_web_scheme(*parts.scheme) ? AddressVerdict::other_scheme
-                                                                  : AddressVerdict::web_address;
-        case AddressUse::window: return judge_for_window(parts);
-        case AddressUse::report_link:
-        case AddressUse::fetch: break;
+    // The report asks for every link it writes: the scheme alone is read without taking the address apart.
+    if (use == AddressUse::report_link || use == AddressUse::redirect_target) {
+        const std::optional<std::string_view> scheme = uri_scheme(address);
+        if (scheme && !is_web_scheme(*scheme)) return AddressVerdict::other_scheme;
+        return scheme || use == AddressUse::redirect_target ? AddressVerdict::web_address : AddressVerdict::no_link;
     }
+    const UriReference parts = split_uri_reference(address);
+    if (use == AddressUse::window) return judge_for_window(parts);
     if (!parts.scheme) return AddressVerdict::no_link;
     if (!is_web_scheme(*parts.scheme)) return AddressVerdict::other_scheme;
-    if (use == AddressUse::report_link) return AddressVerdict::web_address;
     return parts.authority && !host_of_authority(*parts.authority).empty() ? AddressVerdict::web_address
                                                                             : AddressVerdict::no_host;
 }

@@ -74,14 +74,20 @@ bool is_valid_uri_scheme(std::string_view text) {
     return true;
 }
 
+std::optional<std::string_view> uri_scheme(std::string_view text) {
+    const std::size_t scheme_end = text.find_first_of(":/?#");
+    if (scheme_end == std::string_view::npos || text[scheme_end] != ':' ||
+        !is_valid_uri_scheme(text.substr(0, scheme_end)))
+        return std::nullopt;
+    return text.substr(0, scheme_end);
+}
+
 UriReference split_uri_reference(std::string_view text) {
     UriReference parts;
     std::size_t pos = 0;
-    const std::size_t scheme_end = text.find_first_of(":/?#");
-    if (scheme_end != std::string_view::npos && text[scheme_end] == ':' &&
-        is_valid_uri_scheme(text.substr(0, scheme_end))) {
-        parts.scheme = std::string(text.substr(0, scheme_end));
-        pos = scheme_end + 1;
+    if (const auto scheme = uri_scheme(text)) {
+        parts.scheme = std::string(*scheme);
+        pos = scheme->size() + 1;
     }
     if (text.substr(pos, 2) == "//") {
         const std::size_t end = std::min(text.find_first_of("/?#", pos + 2), text.size());

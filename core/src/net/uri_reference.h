@@ -22,6 +22,9 @@ struct UriReference {
 // A letter, then letters, digits, "+", "-" and ".".
 bool is_valid_uri_scheme(std::string_view text);
 
+// The scheme alone, as split_uri_reference finds it.
+std::optional<std::string_view> uri_scheme(std::string_view text);
+
 UriReference split_uri_reference(std::string_view text);
 std::string compose_uri(const UriReference& parts);
 
