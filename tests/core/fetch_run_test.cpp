@@ -1,7 +1,7 @@
 // The fetch run's bookkeeping over a real loopback server and a real program folder.
 #include "tessholm/run/fetch_run.h"
-#include "loopback_http_server.h"
 #include "compression.h"
+#include "loopback_http_server.h"
 #include "sample_site.h"
 #include "temp_folder.h"
 #include "tessholm/files/file_error.h"

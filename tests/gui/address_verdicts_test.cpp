@@ -30,8 +30,8 @@ TEST(AddressVerdicts, the_feed_field_and_the_link_opener_keep_their_verdicts) {
         const FeedListCheck check = check_feed_list(QString::fromUtf8(c.address));
         if (const char* problem = feed_problem(c.feed_field)) {
             EXPECT_TRUE(check.urls.empty());
-            EXPECT_EQ(check.problems,
-                      QStringList(QString::fromUtf8("Zeile 1 ist keine gültige Feed-Adresse: ") + QString::fromUtf8(problem)));
+            EXPECT_EQ(check.problems, QStringList(QString::fromUtf8("Zeile 1 ist keine gültige Feed-Adresse: ") +
+                                                  QString::fromUtf8(problem)));
         } else {
             EXPECT_EQ(check.urls, std::vector<std::string>{std::string(trim_white_space(c.address))});
             EXPECT_TRUE(check.problems.isEmpty());

@@ -116,7 +116,8 @@ fs::path write_temporary(const fs::path& path, const ContentProducer& content) {
     if (!folder.empty()) {
         fs::create_directories(folder, error);
         if (error)
-            throw FileError("Der Ordner " + path_to_utf8(folder) + " konnte nicht angelegt werden: " + describe_system_error(error));
+            throw FileError("Der Ordner " + path_to_utf8(folder) +
+                            " konnte nicht angelegt werden: " + describe_system_error(error));
     }
     const fs::path temporary = unique_temporary_path(path);
     write_and_sync(temporary, content, path);
@@ -140,7 +141,8 @@ void replace(const fs::path& temporary, const fs::path& target, std::chrono::mil
     if (error) {
         std::error_code ignored;
         fs::remove(temporary, ignored);
-        throw FileError("Die Datei " + path_to_utf8(target) + " konnte nicht ersetzt werden: " + describe_system_error(error));
+        throw FileError("Die Datei " + path_to_utf8(target) +
+                        " konnte nicht ersetzt werden: " + describe_system_error(error));
     }
 }
 

@@ -25,7 +25,8 @@ std::optional<std::string> query_parameter(std::string_view query, std::string_v
         const std::size_t end = query.find('&');
         const std::string_view pair = query.substr(0, end);
         const std::size_t equals = pair.find('=');
-        if (equals != std::string_view::npos && equals + 1 < pair.size() && percent_decode(pair.substr(0, equals)) == name)
+        if (equals != std::string_view::npos && equals + 1 < pair.size() &&
+            percent_decode(pair.substr(0, equals)) == name)
             return percent_decode(pair.substr(equals + 1));
         if (end == std::string_view::npos) break;
         query.remove_prefix(end + 1);

@@ -35,7 +35,7 @@ AddressVerdict judge_address(std::string_view address, AddressUse use) {
     if (!parts.scheme) return AddressVerdict::no_link;
     if (!is_web_scheme(*parts.scheme)) return AddressVerdict::other_scheme;
     return parts.authority && !host_of_authority(*parts.authority).empty() ? AddressVerdict::web_address
-                                                                            : AddressVerdict::no_host;
+                                                                           : AddressVerdict::no_host;
 }
 
 }  // namespace tessholm
