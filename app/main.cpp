@@ -4,7 +4,7 @@
 #include "console_output.h"
 #include "headless.h"
 #include "program_folder.h"
-#include "tessholm/json/files.h"
+#include "tessholm/files/path_text.h"
 #include "tessholm/update/app_version.h"
 
 #if TESSHOLM_WITH_WINDOW

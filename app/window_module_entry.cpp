@@ -2,7 +2,7 @@
 #include "background_work.h"
 #include "console_output.h"
 #include "run_gui.h"
-#include "tessholm/json/files.h"
+#include "tessholm/files/path_text.h"
 #include "window_module.h"
 
 #include <exception>

@@ -1,6 +1,6 @@
 #include "window_module_loader.h"
 
-#include "tessholm/json/files.h"
+#include "tessholm/files/path_text.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks that the core library's layers include only layers below them.
 
-The order, lowest first, is text, json, net, intake, analysis, store,
+The order, lowest first, is text, files, json, net, intake, analysis, store,
 topics, reports, run. Each folder of core/src and of
 core/include/tessholm may include its own layer's headers and those of the
 layers listed before it; records.h is shared by all. Prints every include
@@ -13,7 +13,7 @@ import pathlib
 import re
 import sys
 
-LAYERS = ["text", "json", "net", "intake", "analysis", "store", "topics", "reports", "run"]
+LAYERS = ["text", "files", "json", "net", "intake", "analysis", "store", "topics", "reports", "run"]
 RANK = {layer: rank for rank, layer in enumerate(LAYERS)}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"tessholm/([a-z_]+)/', re.M)
 

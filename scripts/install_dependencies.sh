@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ca-certificates
   libcurl4-openssl-dev libexpat1-dev libicu-dev libssl-dev nlohmann-json3-dev zlib1g-dev
-  libgtest-dev libbenchmark-dev python3 qt6-base-dev xvfb xauth imagemagick binutils-mingw-w64-x86-64
+  libgtest-dev libbenchmark-dev python3 shellcheck qt6-base-dev xvfb xauth imagemagick binutils-mingw-w64-x86-64
   g++-mingw-w64-x86-64-posix
 )
 [ $# -gt 0 ] && packages=("$@")

@@ -31,6 +31,7 @@ with open(path, "w", encoding="utf-8") as file:
 PY
 
 screen="-screen 0 $((width + 160))x$((height + 80))x24"
+# shellcheck disable=SC2016  # the inner script expands its own arguments
 xvfb-run -a -s "$screen" bash -c '
   "$1/programm/tessholm_alert" &
   window=$!

@@ -1,5 +1,7 @@
 #include "desktop_services.h"
 
+#include "tessholm/net/web_address.h"
+
 #include <QDesktopServices>
 #include <QMessageBox>
 
@@ -62,9 +64,9 @@ OpenAddressFunction set_open_address_function(OpenAddressFunction function) {
 }
 
 bool is_web_address(const QUrl& address) {
-    const QString scheme = address.scheme();  // QUrl keeps schemes lower-case
-    return address.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-           !address.host().isEmpty();
+    // An address that Qt cannot read has no text; the browser gets the fully encoded one.
+    return judge_address(address.toString(QUrl::FullyEncoded).toStdString(), AddressUse::window) ==
+           AddressVerdict::web_address;
 }
 
 }  // namespace tessholm

@@ -39,8 +39,9 @@ std::unique_ptr<QMessageBox> make_message_box(QWidget* parent, MessageBoxKind ki
 MessageBoxFunction set_message_box_function(MessageBoxFunction function);
 OpenAddressFunction set_open_address_function(OpenAddressFunction function);
 
-// True for an http or https address with a host: the only kind of address
-// from a feed that may be handed to the browser.
+// True for an http or https address with a readable host (the window's rule
+// in tessholm/net/web_address.h): the only kind of address from a feed that
+// may be handed to the browser.
 bool is_web_address(const QUrl& address);
 
 }  // namespace tessholm

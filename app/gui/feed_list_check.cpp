@@ -5,24 +5,22 @@
 #include "tessholm/text/text.h"
 
 #include <QRegularExpression>
-#include <QUrl>
 
 #include <set>
+#include <string_view>
 
 namespace tessholm {
 namespace {
 
 // Why a trimmed line is no feed address; empty when it is one.
-QString address_problem(const QString& line) {
-    const QUrl url(line);
-    const QString scheme = url.scheme();  // QUrl keeps schemes lower-case
-    // A link names its scheme followed by "//": "Tessholm: Nachrichten" is none.
-    if (!url.isValid() || scheme.isEmpty() || !line.mid(scheme.size() + 1).startsWith(QLatin1String("//")))
-        return QStringLiteral("kein Link");
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        return QStringLiteral("nur http- und https-Adressen");
-    if (url.host().isEmpty()) return QStringLiteral("ohne Host");
-    return {};
+QString address_problem(std::string_view line) {
+    switch (judge_address(line, AddressUse::window)) {
+        case AddressVerdict::web_address: return {};
+        case AddressVerdict::no_link: return QStringLiteral("kein Link");
+        case AddressVerdict::other_scheme: return QStringLiteral("nur http- und https-Adressen");
+        case AddressVerdict::no_host: return QStringLiteral("ohne Host");
+    }
+    return QStringLiteral("kein Link");
 }
 
 }  // namespace
@@ -43,7 +41,7 @@ FeedListCheck check_feed_list(const QString& field_text) {
         const std::string url(trim_white_space(text));
         if (url.empty()) continue;
         const int line_number = index + 1;
-        if (const QString problem = address_problem(to_qstring(url)); !problem.isEmpty()) {
+        if (const QString problem = address_problem(url); !problem.isEmpty()) {
             check.problems
                 << QStringLiteral("Zeile %1 ist keine gültige Feed-Adresse: %2").arg(line_number).arg(problem);
             continue;

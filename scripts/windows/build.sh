@@ -66,11 +66,13 @@ have_source_lists() {
 add_source_lists() {
   local file
   for file in /etc/apt/sources.list.d/*.sources; do
-    [ -e "$file" ] && grep -q bookworm "$file" || continue
+    [ -e "$file" ] || continue
+    grep -q bookworm "$file" || continue
     sed -E 's/^Types:.*/Types: deb-src/' "$file" >"/etc/apt/sources.list.d/tessholm-src-$(basename "$file")"
   done
   for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -e "$file" ] && grep -Eq '^[[:space:]]*deb[[:space:]].*bookworm' "$file" || continue
+    [ -e "$file" ] || continue
+    grep -Eq '^[[:space:]]*deb[[:space:]].*bookworm' "$file" || continue
     grep -E '^[[:space:]]*deb[[:space:]].*bookworm' "$file" | sed -E 's/^[[:space:]]*deb[[:space:]]/deb-src /' \
       >"/etc/apt/sources.list.d/tessholm-src-$(basename "$file" .list).list"
   done
@@ -101,7 +103,7 @@ install_packages() {
 # --- Dependencies from Debian's source packages -----------------------------
 
 # Raised when a recipe below changes, so that the cache builds anew.
-declare -A recipe=([expat]=1 [zlib]=1 [curl]=1 [icu]=1 [googletest]=1 [nlohmann-json3]=1 [qt6-base]=2)
+declare -A recipe=([expat]=1 [zlib]=1 [curl]=1 [icu]=2 [googletest]=1 [nlohmann-json3]=1 [qt6-base]=2)
 prefixes=()
 
 compiler_version() {
@@ -182,14 +184,15 @@ build_curl() {
 }
 
 # ICU's data, cut down to what the program opens: every converter (a page may
-# name any charset) and the alias table. Case mapping and character
-# properties are compiled into the common library.
+# name any charset), the alias table and the UTS #46 mapping of international
+# host names. Case mapping and character properties are compiled into the
+# common library.
 filter_icu_data() {
   local data_dir="$1/source/data/in" work="$1/data-filter"
   local archive
   archive="$(ls "$data_dir"/icudt*l.dat)"
   mkdir -p "$work/items"
-  icupkg -l "$archive" | grep -E '\.cnv$|^cnvalias\.icu$' >"$work/keep.txt"
+  icupkg -l "$archive" | grep -E '\.cnv$|^cnvalias\.icu$|^uts46\.nrm$' >"$work/keep.txt"
   icupkg -x "$work/keep.txt" -d "$work/items" "$archive"
   rm "$archive"
   icupkg -tl -s "$work/items" -a "$work/keep.txt" new "$archive"

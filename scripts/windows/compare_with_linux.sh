@@ -18,10 +18,9 @@ set -euo pipefail
 source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
 windows_build="$source_dir/build/windows-mingw"
 linux_build="$source_dir/build/debug"
-export WINEPREFIX="${WINEPREFIX:-$windows_build/wine-prefix}"
-export WINEDEBUG=-all
-wine_program=/usr/lib/wine/wine64
-[ -x "$wine_program" ] || wine_program="$(command -v wine64 || command -v wine)"
+# shellcheck source=scripts/windows/wine_environment.sh
+source "$source_dir/scripts/windows/wine_environment.sh"
+use_wine_prefix "${WINEPREFIX:-$windows_build/wine-prefix}"
 
 (cd "$source_dir" && cmake --preset debug >/dev/null && cmake --build --preset debug --target tessholm_alert tessholm_demo >/dev/null)
 
@@ -39,6 +38,7 @@ finish() {
 trap finish EXIT
 
 coproc server { exec "$linux_build/tests/tessholm_demo" --serve "$work/config.json"; }
+# shellcheck disable=SC2154  # coproc sets server_PID
 server_pid=$server_PID
 for _ in $(seq 100); do
   [ -f "$work/config.json" ] && break
@@ -71,7 +71,7 @@ for attempt in 1 2 3 4 5; do
   echo "Versuch $attempt: ein Lauf hat eine Sekundengrenze überschritten; noch einmal"
 done
 
-windows_folder="Z:$(echo "$work/windows" | tr '/' '\\')"
+windows_folder="$(windows_path "$work/windows")"
 # The same text with line ends, run moment and program folder made alike.
 normalized() {
   sed -E -e 's/\r$//' \

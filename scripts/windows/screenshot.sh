@@ -43,27 +43,18 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 cmake --build "$build" --target tessholm_alert Tidenbrief tessholm_window tessholm_demo >/dev/null
 
-export WINEPREFIX="$build/wine-prefix-screenshot"
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export WINEDEBUG=-all
-wineserver_program=/usr/lib/wine/wineserver
-wine_program=/usr/lib/wine/wine64
-[ -x "$wineserver_program" ] || wineserver_program="$(command -v wineserver)"
+# shellcheck source=scripts/windows/wine_environment.sh
+source "$source_dir/scripts/windows/wine_environment.sh"
+use_wine_prefix "$build/wine-prefix-screenshot"
 
 folder="$(mktemp -d)"
-wineserver_pid=""
+# shellcheck disable=SC2317  # called by the EXIT trap
 finish() {
-  if [ -n "$wineserver_pid" ]; then
-    "$wineserver_program" -k 2>/dev/null || true
-    wait "$wineserver_pid" 2>/dev/null || true
-  fi
+  stop_wineserver
   rm -rf "$folder"
 }
 trap finish EXIT
-mkdir -p "$WINEPREFIX"
-"$wineserver_program" -f -p &
-wineserver_pid=$!
-"$wine_program" cmd /c exit >/dev/null 2>&1 </dev/null || true
+start_wineserver
 
 program="$folder/programm"
 "$wine_program" "$build/tests/tessholm_demo.exe" "$program" >/dev/null
@@ -81,7 +72,7 @@ config["update_last_attempt_date"] = datetime.date.today().isoformat()
 with open(path, "w", encoding="utf-8") as file:
     json.dump(config, file, ensure_ascii=False, indent=2)
 PY
-windows_program="Z:$(echo "$program" | tr '/' '\\')"
+windows_program="$(windows_path "$program")"
 
 # Runs inside the virtual display: $1 program folder (Unix), $2 the same as
 # a Windows path, $3 and $4 the pictures, $5 the window title.

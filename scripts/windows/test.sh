@@ -33,43 +33,24 @@ if [ "${TESSHOLM_SKIP_BUILD:-0}" != 1 ]; then
   bash "$source_dir/scripts/windows/build.sh" "${build_options[@]}"
 fi
 
-export WINEPREFIX="$build_dir/wine-prefix"
-export WINEDEBUG=-all
-# No dialogs offering Mono or Gecko, and no menu entries on this machine for
-# the shortcuts that the installer tests create.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-# Qt's offscreen platform, on which the window's tests run, reads its fonts
-# from a folder on Windows; the Wine prefix has none of its own. Wine hands no
-# QT_ variable of this environment to Windows programs: WINEQT_x arrives as QT_x.
-export WINEQT_QPA_FONTDIR="Z:/usr/share/fonts/truetype/dejavu"
-wineserver_program=/usr/lib/wine/wineserver
-wine_program=/usr/lib/wine/wine64
-[ -x "$wineserver_program" ] || wineserver_program="$(command -v wineserver)"
+# shellcheck source=scripts/windows/wine_environment.sh
+source "$source_dir/scripts/windows/wine_environment.sh"
+use_wine_prefix "$build_dir/wine-prefix"
+use_fonts_for_offscreen_qt
 
 test_root="$(mktemp -d)"
 temp_folder="$test_root/Prüfung Ordner"
 mkdir -p "$temp_folder"
-
-# The wineserver runs in the foreground of a background job, so that its
-# process id is ours to end.
-wineserver_pid=""
-stop_wineserver() {
-  if [ -n "$wineserver_pid" ]; then
-    "$wineserver_program" -k 2>/dev/null || true
-    wait "$wineserver_pid" 2>/dev/null || true
-  fi
+# shellcheck disable=SC2317  # called by the EXIT trap
+finish() {
+  stop_wineserver
   rm -rf "$test_root"
 }
-trap stop_wineserver EXIT
-
-mkdir -p "$WINEPREFIX"
-"$wineserver_program" -f -p &
-wineserver_pid=$!
-# The first start creates the prefix (half a minute or more); later ones take a moment.
-"$wine_program" cmd /c exit >/dev/null 2>&1 </dev/null || true
+trap finish EXIT
+start_wineserver
 
 # Wine takes TMP and TEMP from the prefix's registry, not from the environment.
-windows_temp="Z:$(echo "$temp_folder" | tr '/' '\\')"
+windows_temp="$(windows_path "$temp_folder")"
 for name in TEMP TMP; do
   LC_ALL=C.UTF-8 "$wine_program" reg add 'HKCU\Environment' /v "$name" /t REG_SZ /d "$windows_temp" /f >/dev/null
 done

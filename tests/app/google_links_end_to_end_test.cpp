@@ -5,7 +5,6 @@
 #include "loopback_http_server.h"
 #include "program_runner.h"
 #include "temp_folder.h"
-#include "tessholm/json/files.h"
 #include "tessholm/net/web_address.h"
 #include "tessholm/store/article_store.h"
 #include "tessholm/store/config.h"

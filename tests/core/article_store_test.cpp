@@ -1,6 +1,7 @@
 #include "tessholm/store/article_store.h"
 #include "temp_folder.h"
-#include "tessholm/json/files.h"
+#include "tessholm/files/file_error.h"
+#include "tessholm/files/line_ends.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tessholm/store/config.h"
 #include "temp_folder.h"
-#include "tessholm/json/files.h"
+#include "tessholm/files/line_ends.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
 // Files replaced together: a replace that fails puts back the ones before it.
+#include "tessholm/files/file_replacement.h"
 #include "temp_folder.h"
-#include "tessholm/json/files.h"
+#include "tessholm/files/file_error.h"
+#include "tessholm/files/path_text.h"
 
 #include <gtest/gtest.h>
 

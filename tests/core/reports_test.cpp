@@ -1,7 +1,8 @@
 #include "tessholm/reports/reports.h"
 
 #include "temp_folder.h"
-#include "tessholm/json/files.h"
+#include "tessholm/files/file_error.h"
+#include "tessholm/files/line_ends.h"
 #include "tessholm/reports/detail.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,6 @@
 // re-reading the file under the lock and copying in only its own keys.
 #include "tessholm/update/update_check.h"
 
-#include "tessholm/json/files.h"
 #include "tessholm/store/config.h"
 #include "tessholm/store/config_lock.h"
 #include "tessholm/text/utf8.h"

@@ -1,6 +1,8 @@
 // Reading and writing whole JSON files.
 #include "tessholm/json/json_file.h"
-#include "tessholm/json/files.h"
+#include "tessholm/files/file_reading.h"
+#include "tessholm/files/file_replacement.h"
+#include "tessholm/files/line_ends.h"
 #include "tessholm/text/utf8.h"
 
 #include <algorithm>

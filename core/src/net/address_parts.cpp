@@ -6,24 +6,6 @@
 #include "uri_reference.h"
 
 namespace tessholm {
-namespace {
-
-// "%XX" becomes its byte; a "%" without two hexadecimal digits stays.
-std::string percent_decoded(std::string_view text) {
-    std::string decoded;
-    decoded.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hex_digit_value(text[i + 1]) >= 0 && hex_digit_value(text[i + 2]) >= 0) {
-            decoded.push_back(static_cast<char>(hex_digit_value(text[i + 1]) * 16 + hex_digit_value(text[i + 2])));
-            i += 2;
-        } else {
-            decoded.push_back(text[i]);
-        }
-    }
-    return decoded;
-}
-
-}  // namespace
 
 std::optional<HttpAddress> split_http_address(std::string_view url) {
     const UriReference parts = split_uri_reference(url);
@@ -43,8 +25,9 @@ std::optional<std::string> query_parameter(std::string_view query, std::string_v
         const std::size_t end = query.find('&');
         const std::string_view pair = query.substr(0, end);
         const std::size_t equals = pair.find('=');
-        if (equals != std::string_view::npos && equals + 1 < pair.size() && percent_decoded(pair.substr(0, equals)) == name)
-            return percent_decoded(pair.substr(equals + 1));
+        if (equals != std::string_view::npos && equals + 1 < pair.size() &&
+            percent_decode(pair.substr(0, equals)) == name)
+            return percent_decode(pair.substr(equals + 1));
         if (end == std::string_view::npos) break;
         query.remove_prefix(end + 1);
     }

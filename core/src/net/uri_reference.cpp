@@ -74,14 +74,20 @@ bool is_valid_uri_scheme(std::string_view text) {
     return true;
 }
 
+std::optional<std::string_view> uri_scheme(std::string_view text) {
+    const std::size_t scheme_end = text.find_first_of(":/?#");
+    if (scheme_end == std::string_view::npos || text[scheme_end] != ':' ||
+        !is_valid_uri_scheme(text.substr(0, scheme_end)))
+        return std::nullopt;
+    return text.substr(0, scheme_end);
+}
+
 UriReference split_uri_reference(std::string_view text) {
     UriReference parts;
     std::size_t pos = 0;
-    const std::size_t scheme_end = text.find_first_of(":/?#");
-    if (scheme_end != std::string_view::npos && text[scheme_end] == ':' &&
-        is_valid_uri_scheme(text.substr(0, scheme_end))) {
-        parts.scheme = std::string(text.substr(0, scheme_end));
-        pos = scheme_end + 1;
+    if (const auto scheme = uri_scheme(text)) {
+        parts.scheme = std::string(*scheme);
+        pos = scheme->size() + 1;
     }
     if (text.substr(pos, 2) == "//") {
         const std::size_t end = std::min(text.find_first_of("/?#", pos + 2), text.size());
@@ -128,6 +134,21 @@ std::string_view host_of_authority(std::string_view authority) {
         return bracket == std::string_view::npos ? host : host.substr(0, bracket + 1);
     }
     return host.substr(0, host.find(':'));
+}
+
+std::string percent_decode(std::string_view text) {
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hex_digit_value(text[i + 1]) >= 0 &&
+            hex_digit_value(text[i + 2]) >= 0) {
+            decoded.push_back(static_cast<char>(hex_digit_value(text[i + 1]) * 16 + hex_digit_value(text[i + 2])));
+            i += 2;
+        } else {
+            decoded.push_back(text[i]);
+        }
+    }
+    return decoded;
 }
 
 std::string percent_encode_unsafe_bytes(std::string_view text) {

@@ -22,12 +22,18 @@ struct UriReference {
 // A letter, then letters, digits, "+", "-" and ".".
 bool is_valid_uri_scheme(std::string_view text);
 
+// The scheme alone, as split_uri_reference finds it.
+std::optional<std::string_view> uri_scheme(std::string_view text);
+
 UriReference split_uri_reference(std::string_view text);
 std::string compose_uri(const UriReference& parts);
 
 // The host of an authority: user information and port removed, brackets of an
 // IPv6 literal kept.
 std::string_view host_of_authority(std::string_view authority);
+
+// "%XX" becomes its byte; a "%" without two hexadecimal digits stays.
+std::string percent_decode(std::string_view text);
 
 // Blanks, control characters and bytes outside ASCII as %XX, byte by byte; all
 // other characters unchanged.

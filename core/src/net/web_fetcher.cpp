@@ -6,6 +6,7 @@
 #include "tessholm/net/web_fetcher.h"
 
 #include "tessholm/net/curl_exchange.h"
+#include "tessholm/net/web_address.h"
 #include "tessholm/text/ascii.h"
 #include "tessholm/text/utf8.h"
 #include "uri_reference.h"
@@ -31,14 +32,13 @@ bool is_redirect(long status) {
 
 // Fails unless the address can be sent exactly as it is.
 void check_address(const std::string& url) {
+    switch (judge_address(url, AddressUse::fetch)) {
+        case AddressVerdict::web_address: break;
+        case AddressVerdict::no_link:
+        case AddressVerdict::other_scheme: throw FetchError("Ungültige Adresse (nur http und https): " + url);
+        case AddressVerdict::no_host: throw FetchError("Ungültige Adresse (ohne Host): " + url);
+    }
     const UriReference parts = split_uri_reference(url);
-    if (!parts.scheme ||
-        !(equals_ignoring_ascii_case(*parts.scheme, "http") || equals_ignoring_ascii_case(*parts.scheme, "https"))) {
-        throw FetchError("Ungültige Adresse (nur http und https): " + url);
-    }
-    if (!parts.authority || host_of_authority(*parts.authority).empty()) {
-        throw FetchError("Ungültige Adresse (ohne Host): " + url);
-    }
     // Blanks and control characters nowhere; outside ASCII only in the host,
     // which libcurl converts to its international form.
     const bool unsendable = std::any_of(url.begin(), url.end(),
@@ -167,11 +167,10 @@ std::optional<std::string> redirect_target(const CurlResponse& response) {
 // The address a redirect leads to, made sendable and resolved against the current one.
 std::string follow_target(const std::string& current_url, const std::string& target) {
     const std::string encoded = percent_encode_unsafe_bytes(target);
-    const UriReference parts = split_uri_reference(encoded);
-    if (parts.scheme && !equals_ignoring_ascii_case(*parts.scheme, "http") &&
-        !equals_ignoring_ascii_case(*parts.scheme, "https")) {
+    if (judge_address(encoded, AddressUse::redirect_target) == AddressVerdict::other_scheme) {
         throw FetchError("Weiterleitung auf unzulässiges Schema: " + encoded);
     }
+    const UriReference parts = split_uri_reference(encoded);
     UriReference next = split_uri_reference(parts.scheme ? encoded : resolve_reference(current_url, encoded));
     if (next.authority && next.path.empty()) {
         next.path.push_back('/');

@@ -4,10 +4,14 @@
 // Every text from a feed is escaped before it enters the page, and an address
 // from a feed becomes a link only when it is an http or https address, so a
 // feed can plant neither markup nor a script or local-file link in the page.
-#include "tessholm/json/files.h"
+#include "tessholm/files/content_pieces.h"
+#include "tessholm/files/file_error.h"
+#include "tessholm/files/file_reading.h"
+#include "tessholm/files/file_replacement.h"
+#include "tessholm/files/path_text.h"
+#include "tessholm/net/web_address.h"
 #include "tessholm/reports/detail.h"
 #include "tessholm/reports/reports.h"
-#include "tessholm/text/ascii.h"
 
 #include <future>
 
@@ -36,17 +40,11 @@ std::string escape(std::string_view text) {
     return escaped;
 }
 
-bool is_web_address(std::string_view address) {
-    const auto colon = address.find(':');
-    if (colon == std::string_view::npos) return false;
-    const std::string_view scheme = address.substr(0, colon);
-    return equals_ignoring_ascii_case(scheme, "http") || equals_ignoring_ascii_case(scheme, "https");
-}
-
 // A link to the address, or, for any address but http and https, the text
 // with the address written beside it and nothing to click.
 std::string link_or_text(std::string_view address, std::string_view escaped_text) {
-    if (is_web_address(address)) return concat({"<a href=\"", escape(address), "\">", escaped_text, "</a>"});
+    if (judge_address(address, AddressUse::report_link) == AddressVerdict::web_address)
+        return concat({"<a href=\"", escape(address), "\">", escaped_text, "</a>"});
     if (address.empty()) return std::string(escaped_text);
     return concat({escaped_text, " (", escape(address), ")"});
 }

@@ -1,7 +1,8 @@
 // The plain-text report: the feed errors under the heading, the topics in
 // report order with their numbered links, then an appendix of the links, one
 // per line. Nothing is escaped.
-#include "tessholm/json/files.h"
+#include "tessholm/files/content_pieces.h"
+#include "tessholm/files/file_replacement.h"
 #include "tessholm/reports/detail.h"
 #include "tessholm/reports/reports.h"
 

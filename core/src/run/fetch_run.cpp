@@ -2,9 +2,10 @@
 
 #include "ordered_analysis.h"
 #include "run_time_limit.h"
+#include "tessholm/files/file_replacement.h"
+#include "tessholm/files/path_text.h"
 #include "tessholm/intake/feed_parser.h"
 #include "tessholm/intake/google_links.h"
-#include "tessholm/json/files.h"
 #include "tessholm/net/web_address.h"
 #include "tessholm/reports/reports.h"
 #include "tessholm/store/article_store.h"

@@ -1,8 +1,11 @@
 // data/articles.json: every analysed article, one object per record.
 #include "tessholm/store/article_store.h"
 #include "tessholm/analysis/categories.h"
+#include "tessholm/files/content_pieces.h"
+#include "tessholm/files/file_replacement.h"
+#include "tessholm/files/path_text.h"
+#include "tessholm/files/unusable_file.h"
 #include "tessholm/in_two_halves.h"
-#include "tessholm/json/files.h"
 #include "tessholm/json/json_file.h"
 
 #include "record_fields.h"

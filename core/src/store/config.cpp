@@ -1,9 +1,9 @@
 // config.json: feed addresses, keywords and the update bookkeeping.
 #include "tessholm/store/config.h"
+#include "tessholm/files/unusable_file.h"
 #include "tessholm/intake/google_links.h"
-#include "tessholm/net/web_address.h"
-#include "tessholm/json/files.h"
 #include "tessholm/json/json_file.h"
+#include "tessholm/net/web_address.h"
 
 namespace tessholm {
 namespace fs = std::filesystem;

@@ -1,6 +1,7 @@
 #include "tessholm/store/folder_lock.h"
 
-#include "tessholm/json/files.h"
+#include "tessholm/files/file_error.h"
+#include "tessholm/files/path_text.h"
 
 #include <algorithm>
 #include <cerrno>

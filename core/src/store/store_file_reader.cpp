@@ -8,7 +8,7 @@
 
 #include "entry_splitter.h"
 #include "record_fields.h"
-#include "tessholm/json/files.h"
+#include "tessholm/files/file_reading.h"
 #include "tessholm/json/json.h"
 #include "tessholm/json/json_file.h"
 

@@ -1,7 +1,7 @@
 // Reading data/articles.json in one pass, straight into records.
 #pragma once
 
-#include "tessholm/json/files.h"
+#include "tessholm/files/file_reading.h"
 #include "tessholm/records.h"
 
 #include <cstddef>

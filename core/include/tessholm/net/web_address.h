@@ -1,5 +1,6 @@
-// Web addresses as the rest of the program sees them: the canonical form that
-// decides a record's identity, and the host part as written.
+// Web addresses as the rest of the program sees them: whether an address is a
+// web address for a given use, the canonical form that decides a record's
+// identity, and the host part as written.
 #pragma once
 
 #include <optional>
@@ -7,6 +8,36 @@
 #include <string_view>
 
 namespace tessholm {
+
+// Who asks whether an address is an http(s) address. Their rules differ on
+// purpose, and only here:
+enum class AddressUse {
+    // A link in report.html: the scheme alone decides ("http" or "https" in
+    // any case), so that a feed can plant no script or local-file link; the
+    // browser reads the rest.
+    report_link,
+    // A redirect's target before it is resolved against the address that gave
+    // it: only another scheme is refused; the resolved address is then judged
+    // for fetching.
+    redirect_target,
+    // An address the fetcher asks: an http(s) scheme, "//" and a host as
+    // written (user information and port taken off); libcurl reads the rest.
+    fetch,
+    // A line of the window's feed field and a link the window hands to the
+    // browser: besides an http(s) scheme, "//" and a host, the host and port
+    // must be readable as the browser reads them (see read_authority); any
+    // address that is not is "no link", whatever its scheme.
+    window,
+};
+
+enum class AddressVerdict {
+    web_address,   // fit for the use
+    no_link,       // no scheme, or (fetch aside) no "//" after it, or (window) an unreadable host or port
+    other_scheme,  // a scheme other than http and https
+    no_host,       // http(s) without a host (fetch: also without "//")
+};
+
+AddressVerdict judge_address(std::string_view address, AddressUse use);
 
 // Canonical form of an address: cleaned, fragment removed (scheme lower-cased,
 // empty query and empty path parameters dropped when a fragment was present),

@@ -3,7 +3,7 @@
 // the tests; not part of the library's interface.
 #pragma once
 
-#include "tessholm/json/files.h"
+#include "tessholm/files/file_replacement.h"
 #include "tessholm/records.h"
 #include "tessholm/topics/topics.h"
 

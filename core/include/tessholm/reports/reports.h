@@ -4,7 +4,8 @@
 // serialise (never two report writes at the same time).
 #pragma once
 
-#include "tessholm/json/files.h"
+#include "tessholm/files/file_error.h"
+#include "tessholm/files/file_replacement.h"
 #include "tessholm/records.h"
 #include "tessholm/topics/topics.h"
 

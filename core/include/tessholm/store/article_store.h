@@ -2,7 +2,8 @@
 // article, newest first. Reading never fails; writing throws FileError.
 #pragma once
 
-#include "tessholm/json/files.h"
+#include "tessholm/files/file_error.h"
+#include "tessholm/files/file_replacement.h"
 #include "tessholm/json/json.h"
 #include "tessholm/records.h"
 

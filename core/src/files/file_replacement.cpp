@@ -1,14 +1,14 @@
-// Whole-file reading and atomic replacement of files.
-#include "tessholm/json/files.h"
-#include "tessholm/text/local_time.h"
+// Atomic replacement of files: a temporary file beside the target, flushed to
+// the disk, renamed over it.
+#include "tessholm/files/file_replacement.h"
+#include "tessholm/files/path_text.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
-#include <fstream>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -23,13 +23,6 @@ namespace tessholm {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Maps the platform's code to the portable errno value where one exists.
-std::string describe(const std::error_code& error) {
-    auto condition = error.default_error_condition();
-    if (condition.category() == std::generic_category()) return describe_system_error(condition.value());
-    return "Systemfehler " + std::to_string(error.value());
-}
 
 // Writes the pieces the producer gives and flushes them to the disk, so that
 // the rename that follows never exposes a file whose content is still in flight.
@@ -123,7 +116,8 @@ fs::path write_temporary(const fs::path& path, const ContentProducer& content) {
     if (!folder.empty()) {
         fs::create_directories(folder, error);
         if (error)
-            throw FileError("Der Ordner " + path_to_utf8(folder) + " konnte nicht angelegt werden: " + describe(error));
+            throw FileError("Der Ordner " + path_to_utf8(folder) +
+                            " konnte nicht angelegt werden: " + describe_system_error(error));
     }
     const fs::path temporary = unique_temporary_path(path);
     write_and_sync(temporary, content, path);
@@ -147,7 +141,8 @@ void replace(const fs::path& temporary, const fs::path& target, std::chrono::mil
     if (error) {
         std::error_code ignored;
         fs::remove(temporary, ignored);
-        throw FileError("Die Datei " + path_to_utf8(target) + " konnte nicht ersetzt werden: " + describe(error));
+        throw FileError("Die Datei " + path_to_utf8(target) +
+                        " konnte nicht ersetzt werden: " + describe_system_error(error));
     }
 }
 
@@ -167,69 +162,6 @@ std::optional<fs::path> keep_previous_content(const fs::path& path) {
 }
 
 }  // namespace
-
-namespace {
-
-// The regular file opened for reading, or null.
-std::FILE* open_regular_file(const fs::path& path) {
-    std::error_code error;
-    if (!fs::is_regular_file(path, error)) return nullptr;
-#ifdef _WIN32
-    return _wfopen(path.c_str(), L"rb");
-#else
-    return std::fopen(path.c_str(), "rbe");
-#endif
-}
-
-}  // namespace
-
-bool read_file_in_pieces(const fs::path& path, const std::function<void(std::string_view)>& read_piece,
-                         std::uintmax_t from, std::uintmax_t to, std::size_t piece_size) {
-    std::FILE* file = open_regular_file(path);
-    if (!file) return false;
-    std::setvbuf(file, nullptr, _IONBF, 0);
-#ifdef _WIN32
-    const bool placed = from == 0 || _fseeki64(file, static_cast<__int64>(from), SEEK_SET) == 0;
-#else
-    const bool placed = from == 0 || fseeko(file, static_cast<off_t>(from), SEEK_SET) == 0;
-#endif
-    // Pieces of no bytes would never get anywhere.
-    std::string piece(std::max<std::size_t>(piece_size, 1), '\0');
-    for (std::uintmax_t position = from; placed && position < to;) {
-        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uintmax_t>(piece.size(), to - position));
-        const std::size_t filled = std::fread(piece.data(), 1, wanted, file);
-        if (filled > 0) read_piece(std::string_view(piece.data(), filled));
-        if (filled < wanted) break;
-        position += filled;
-    }
-    const bool failed = !placed || std::ferror(file) != 0;
-    std::fclose(file);
-    return !failed;
-}
-
-std::optional<std::string> read_file_bytes(const fs::path& path) {
-    std::error_code error;
-    std::FILE* file = open_regular_file(path);
-    if (!file) return std::nullopt;
-    // Read straight into the result, not through the stream's buffer: the
-    // store is tens of megabytes.
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    std::string content;
-    const auto size = fs::file_size(path, error);
-    std::size_t filled = 0;
-    // The size is a first guess: the file may grow while it is read.
-    for (std::size_t capacity = error ? std::size_t{1} << 16 : static_cast<std::size_t>(size) + 1;;
-         capacity = content.size() * 2) {
-        content.resize(capacity);
-        filled += std::fread(content.data() + filled, 1, content.size() - filled, file);
-        if (filled < content.size()) break;
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return std::nullopt;
-    content.resize(filled);
-    return content;
-}
 
 void write_file_atomically(const fs::path& path, std::string_view content, std::chrono::milliseconds retry_limit) {
     replace(write_temporary(path, whole(content)), path, retry_limit);
@@ -312,90 +244,6 @@ void remove_leftover_temporaries(const fs::path& path) {
             continue;
         std::error_code ignored;
         if (entry->symlink_status(ignored).type() == fs::file_type::regular) fs::remove(entry->path(), ignored);
-    }
-}
-
-std::string to_platform_line_ends(std::string_view text) {
-#ifdef _WIN32
-    std::string result;
-    result.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        if (c == '\n') result += '\r';
-        result += c;
-    }
-    return result;
-#else
-    return std::string(text);
-#endif
-}
-
-std::string with_platform_line_ends(std::string text) {
-#ifdef _WIN32
-    return to_platform_line_ends(text);
-#else
-    return text;
-#endif
-}
-
-void PieceBuffer::flush() {
-    if (text_.empty()) return;
-    // The buffer's memory is used again for the next piece.
-    std::string piece = with_platform_line_ends(std::move(text_));
-    write_piece_(piece);
-    text_ = std::move(piece);
-    text_.clear();
-    if (text_.capacity() > PIECE_SIZE) text_.shrink_to_fit();  // after a single long text
-    text_.reserve(PIECE_SIZE);
-}
-
-fs::path keep_unusable_file_aside(const fs::path& path) {
-    std::error_code error;
-    if (!fs::exists(fs::symlink_status(path, error))) return {};
-    const std::string base = path.filename().string() + ".unbrauchbar-" + format_local_time_now("%Y%m%d-%H%M%S");
-    fs::path target = path.parent_path() / base;
-    for (int n = 2; fs::exists(fs::symlink_status(target, error)); ++n)
-        target = path.parent_path() / (base + "-" + std::to_string(n));
-    // A file is copied, so that it stays in place until its replacement is
-    // complete; anything else (a folder) is moved out of the way.
-    if (auto bytes = read_file_bytes(path)) {
-        write_file_atomically(target, *bytes);
-        return target;
-    }
-    fs::rename(path, target, error);
-    if (error)
-        throw FileError("Die unbrauchbare Datei " + path_to_utf8(path) +
-                        " konnte nicht beiseitegelegt werden: " + describe(error));
-    return target;
-}
-
-std::string path_to_utf8(const fs::path& path) {
-    auto text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-fs::path path_from_utf8(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
-
-std::string describe_system_error(int code) {
-    switch (code) {
-        case EACCES:
-        case EPERM: return "Zugriff verweigert";
-        case ENOSPC: return "Kein Speicherplatz mehr auf dem Datenträger";
-        case EROFS: return "Das Dateisystem ist schreibgeschützt";
-        case ENOENT: return "Datei oder Ordner nicht gefunden";
-        case ENOTDIR: return "Ein Teil des Pfades ist kein Ordner";
-        case EISDIR: return "Am Zielort steht ein Ordner";
-        case EEXIST: return "Die Datei besteht bereits";
-        case EFBIG: return "Die Datei ist zu groß";
-        case EIO: return "Ein- oder Ausgabefehler";
-        case ENAMETOOLONG: return "Der Pfad ist zu lang";
-        case EMFILE:
-        case ENFILE: return "Zu viele offene Dateien";
-#ifdef EDQUOT  // not in the Windows C library
-        case EDQUOT: return "Das Speicherkontingent ist erschöpft";
-#endif
-        case EBUSY: return "Die Datei ist in Gebrauch";
-        case 0: return "Unbekannter Fehler";
-        default: return "Systemfehler " + std::to_string(code);
     }
 }
 
