@@ -61,7 +61,13 @@ int run_cli(const std::filesystem::path& root, const std::filesystem::path& reso
         PageReading pages;
         pages.google.news_service_url = config::google_news_service_url(config);
         try {
-            result = process_feeds(root, feed_urls, keywords, resource_root, lock_wait, pages, control);
+            result = process_feeds({.root = root,
+                                    .feeds = std::move(feed_urls),
+                                    .keywords = std::move(keywords),
+                                    .resource_root = resource_root,
+                                    .lock_wait = std::move(lock_wait),
+                                    .pages = std::move(pages),
+                                    .control = std::move(control)});
         } catch (const FolderLockWaitStopped& stopped) {
             print_output(std::string(stopped.what()) + "\n");
             return STOPPED_EXIT_STATUS;
