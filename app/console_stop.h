@@ -8,9 +8,6 @@
 
 namespace tessholm {
 
-// The exit status of a run stopped this way, as shells report an interrupt.
-inline constexpr int STOPPED_EXIT_STATUS = 130;
-
 // While it lives, the first of these requests sets stop instead of ending the
 // process; on Linux a second one ends it at once.
 class ConsoleStop {

@@ -12,13 +12,13 @@
 
 namespace tessholm {
 
-int run_cli(const std::filesystem::path& root, const std::filesystem::path& resource_root,
-            std::chrono::milliseconds lock_wait_limit) {
+ExitStatus run_cli(const std::filesystem::path& root, const std::filesystem::path& resource_root,
+                   std::chrono::milliseconds lock_wait_limit) {
     ConfigReading reading = read_config(root);
     // An unusable file is neither guessed around nor replaced.
     if (!reading.problem.empty()) {
         print_output(unusable_config_message(reading.problem) + "\n");
-        return 2;
+        return ExitStatus::unusable_setup;
     }
     const Json& config = reading.config;
 
@@ -26,13 +26,13 @@ int run_cli(const std::filesystem::path& root, const std::filesystem::path& reso
     UpdateState state = known_update_state(config, APP_VERSION);
     if (state.required) {
         print_output("Update " + state.available_version + " erforderlich: " + state.download_url + "\n");
-        return 3;
+        return ExitStatus::update_required;
     }
 
     auto feed_urls = config::feed_urls(config);
     if (feed_urls.empty()) {
         print_output("Keine Feed-URL konfiguriert. Starte die GUI und trage eine Google-News-RSS-URL ein.\n");
-        return 2;
+        return ExitStatus::unusable_setup;
     }
 
     auto keywords = config::keywords(config);
@@ -61,10 +61,16 @@ int run_cli(const std::filesystem::path& root, const std::filesystem::path& reso
         PageReading pages;
         pages.google.news_service_url = config::google_news_service_url(config);
         try {
-            result = process_feeds(root, feed_urls, keywords, resource_root, lock_wait, pages, control);
+            result = process_feeds({.root = root,
+                                    .feeds = std::move(feed_urls),
+                                    .keywords = std::move(keywords),
+                                    .resource_root = resource_root,
+                                    .lock_wait = std::move(lock_wait),
+                                    .pages = std::move(pages),
+                                    .control = std::move(control)});
         } catch (const FolderLockWaitStopped& stopped) {
             print_output(std::string(stopped.what()) + "\n");
-            return STOPPED_EXIT_STATUS;
+            return ExitStatus::stopped;
         }
     }
     if (progress_width > 0) {
@@ -79,7 +85,7 @@ int run_cli(const std::filesystem::path& root, const std::filesystem::path& reso
     if (!result.store_notice.empty()) summary += result.store_notice + "\n";
     if (result.stopped) summary += "Abgebrochen: " + std::to_string(result.new_count) + " neue Artikel gespeichert.\n";
     print_output(summary);
-    return result.stopped ? STOPPED_EXIT_STATUS : 0;
+    return result.stopped ? ExitStatus::stopped : ExitStatus::success;
 }
 
 }  // namespace tessholm

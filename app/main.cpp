@@ -2,6 +2,7 @@
 // headless mode or the window.
 #include "command_line.h"
 #include "console_output.h"
+#include "exit_status.h"
 #include "headless.h"
 #include "program_folder.h"
 #include "tessholm/files/path_text.h"
@@ -26,6 +27,8 @@
 #endif
 
 namespace {
+
+using tessholm::ExitStatus;
 
 // The arguments as UTF-8 texts (on Windows from the UTF-16 command line).
 std::vector<std::string> utf8_arguments(int argc, char** argv) {
@@ -71,7 +74,7 @@ int open_window() {
     const TessholmRunWindow run_window = tessholm::load_window_module(module_file);
     if (run_window == nullptr) {
         report_window_failure(tessholm::window_module_failure_message(module_file));
-        return 1;
+        return exit_code(ExitStatus::failure);
     }
     close_console_of_our_own();
     return run_window(tessholm::path_to_utf8(tessholm::ROOT).c_str(),
@@ -84,25 +87,28 @@ int run(int argc, char** argv) {
     const std::string program_name = "tessholm_alert";
     auto command = tessholm::parse_command_line(utf8_arguments(argc, argv));
     switch (command.action) {
-        case tessholm::CommandAction::help: tessholm::print_output(tessholm::help_text(program_name)); return 0;
+        case tessholm::CommandAction::help:
+            tessholm::print_output(tessholm::help_text(program_name));
+            return exit_code(ExitStatus::success);
         case tessholm::CommandAction::version:
             tessholm::print_output(std::string(tessholm::APP_VERSION) + "\n");
-            return 0;
+            return exit_code(ExitStatus::success);
         case tessholm::CommandAction::usage_error:
             tessholm::print_error(tessholm::usage_line(program_name) + "\n" + program_name +
                                   ": Fehler: " + command.error + "\n");
-            return 2;
-        case tessholm::CommandAction::fetch: return tessholm::run_cli(tessholm::ROOT, tessholm::RESOURCE_ROOT);
+            return exit_code(ExitStatus::unusable_setup);
+        case tessholm::CommandAction::fetch:
+            return exit_code(tessholm::run_cli(tessholm::ROOT, tessholm::RESOURCE_ROOT));
         case tessholm::CommandAction::window: {
 #if TESSHOLM_WITH_WINDOW
             return open_window();
 #else
             tessholm::print_error("Dieses Programm wurde ohne Fenster gebaut; bitte mit --fetch starten.\n");
-            return 2;
+            return exit_code(ExitStatus::unusable_setup);
 #endif
         }
     }
-    return 1;
+    return exit_code(ExitStatus::failure);
 }
 
 }  // namespace
@@ -121,6 +127,6 @@ int main(int argc, char** argv) {
         return run(argc, argv);
     } catch (const std::exception& failure) {
         tessholm::print_error(std::string("Fehler: ") + failure.what() + "\n");
-        return 1;
+        return exit_code(ExitStatus::failure);
     }
 }

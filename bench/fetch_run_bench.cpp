@@ -42,7 +42,7 @@ void BM_ProcessFeedsWith500NewItems(benchmark::State& state) {
         state.PauseTiming();
         fs::remove_all(root);  // every item is new in every run
         state.ResumeTiming();
-        auto result = tessholm::process_feeds(root, {server.url("/feed.xml")}, keywords);
+        auto result = tessholm::process_feeds({.root = root, .feeds = {server.url("/feed.xml")}, .keywords = keywords});
         if (result.new_count != items) state.SkipWithError("not every item was new");
     }
     state.SetItemsProcessed(state.iterations() * items);

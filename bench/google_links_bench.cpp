@@ -75,7 +75,10 @@ void BM_FirstRunOverGoogleNewsFeed(benchmark::State& state) {
         for (const auto& publisher : publishers) pages_before += publisher->request_count();
         const std::size_t resolved_before = google.resolved_count();
         state.ResumeTiming();
-        auto result = tessholm::process_feeds(folder.path, {publishers.front()->url("/feed.xml")}, keywords, {}, {}, pages);
+        auto result = tessholm::process_feeds({.root = folder.path,
+                                               .feeds = {publishers.front()->url("/feed.xml")},
+                                               .keywords = keywords,
+                                               .pages = pages});
         state.PauseTiming();
         std::size_t pages_read = 0;
         for (const auto& publisher : publishers) pages_read += publisher->request_count();

@@ -61,7 +61,8 @@ void BM_FetchRunWithSlowPages(benchmark::State& state) {
         state.PauseTiming();
         fs::remove_all(folder.path);  // every item is new in every run
         state.ResumeTiming();
-        auto result = tessholm::process_feeds(folder.path, {hosts.front()->url("/feed.xml")}, keywords, {}, {}, pages);
+        auto result = tessholm::process_feeds(
+            {.root = folder.path, .feeds = {hosts.front()->url("/feed.xml")}, .keywords = keywords, .pages = pages});
         if (result.new_count != ITEMS) state.SkipWithError("not every item was new");
     }
     state.SetItemsProcessed(state.iterations() * ITEMS);

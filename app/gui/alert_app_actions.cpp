@@ -101,8 +101,13 @@ void AlertApp::_fetch_worker(std::shared_ptr<ResultQueue> queue, std::filesystem
             queue->post({ResultKind::status, waiting ? std::string(WAITING_FOR_OTHER_RUN) : to_utf8(FETCHING_STATUS)});
         };
         // The run hands over the store as it saved it, already grouped.
-        FetchRunOutcome run =
-            process_feeds_with_topics(root, feed_urls, keywords, resource_root, lock_wait, pages, following->control());
+        FetchRunOutcome run = process_feeds_with_topics({.root = root,
+                                                         .feeds = feed_urls,
+                                                         .keywords = keywords,
+                                                         .resource_root = resource_root,
+                                                         .lock_wait = lock_wait,
+                                                         .pages = pages,
+                                                         .control = following->control()});
         FetchOutcome outcome{std::move(run.result), TableContent{std::move(run.records), std::move(run.topics)},
                              feed_urls.size()};
         prepare_for_window(outcome.table);

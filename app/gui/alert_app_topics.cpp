@@ -5,6 +5,7 @@
 #include "background_work.h"
 #include "desktop_services.h"
 #include "qt_text.h"
+#include "tessholm/record_index.h"
 #include "tessholm/reports/reports.h"
 #include "tessholm/store/article_store.h"
 #include "tessholm/store/folder_lock.h"
@@ -23,7 +24,6 @@
 
 #include <exception>
 #include <system_error>
-#include <unordered_map>
 
 namespace tessholm {
 namespace fs = std::filesystem;
@@ -78,15 +78,14 @@ void AlertApp::_show_selected() {
     if (!valid_id || position >= groups.size()) return;
     const TopicGroup& topic = groups[position];
 
-    std::unordered_map<std::string_view, const ArticleRecord*> by_id;
-    for (const ArticleRecord& record : records) by_id[record.record_id] = &record;  // the later one wins
+    const RecordIndex by_id(records);
 
     topic_links.clear();
     link_list->clear();
     for (const std::string& id : topic.article_ids) {
-        auto found = by_id.find(id);
-        if (found == by_id.end()) continue;  // takes no number
-        const ArticleRecord& record = *found->second;
+        const ArticleRecord* found = by_id.find(id);
+        if (found == nullptr) continue;  // takes no number
+        const ArticleRecord& record = *found;
         topic_links.emplace_back(record.title, record.final_url);
         link_list->addItem(link_entry_text(static_cast<int>(topic_links.size()), record));
     }

@@ -39,7 +39,7 @@ UpdateState stored_update_state(const std::filesystem::path& root) {
 
 }  // namespace
 
-int run_gui(const AlertAppOptions& options) {
+ExitStatus run_gui(const AlertAppOptions& options) {
     ToolkitApplication application;
 
     // The single-instance test comes first, before the configuration is read.
@@ -47,7 +47,7 @@ int run_gui(const AlertAppOptions& options) {
     if (instance && *instance == nullptr) {
         show_message_box(nullptr, MessageBoxKind::information, QStringLiteral("Bereits geöffnet"),
                          QStringLiteral("Die Anwendung läuft bereits."));
-        return 0;
+        return ExitStatus::success;
     }
     SingleInstanceGuard release_at_end(instance);
 
@@ -65,7 +65,7 @@ int run_gui(const AlertAppOptions& options) {
                                         "Bitte installieren Sie die aktuelle Version von %3")
                              .arg(to_qstring(state.available_version), deadline, to_qstring(PRODUCT_URL)));
         delete window.data();
-        return 3;
+        return ExitStatus::update_required;
     }
 
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -78,7 +78,7 @@ int run_gui(const AlertAppOptions& options) {
     QApplication::exec();
     QApplication::setQuitOnLastWindowClosed(quit_on_last_window);
     delete window.data();  // still there only when the loop ended some other way
-    return 0;
+    return ExitStatus::success;
 }
 
 }  // namespace tessholm

@@ -3,12 +3,13 @@
 #pragma once
 
 #include "alert_app.h"
+#include "exit_status.h"
 
 namespace tessholm {
 
-// Runs the window until it is destroyed. Returns 0 (window closed, or another
-// instance runs already) or 3 (an update is required; no window was shown).
+// Runs the window until it is destroyed. Returns success (window closed, or
+// another instance runs already) or update_required (no window was shown).
 // Uses the running QApplication if there is one, else creates its own.
-int run_gui(const AlertAppOptions& options);
+ExitStatus run_gui(const AlertAppOptions& options);
 
 }  // namespace tessholm

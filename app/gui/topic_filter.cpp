@@ -1,9 +1,8 @@
 #include "topic_filter.h"
 
 #include "qt_text.h"
+#include "tessholm/record_index.h"
 
-#include <string_view>
-#include <unordered_map>
 #include <utility>
 
 namespace tessholm {
@@ -13,13 +12,12 @@ namespace {
 // from a page that stored it as two code points meet) and no case.
 QString folded(const QString& text) { return text.normalized(QString::NormalizationForm_C).toCaseFolded(); }
 
-QString searchable_text(const TopicGroup& topic,
-                        const std::unordered_map<std::string_view, const ArticleRecord*>& by_id) {
+QString searchable_text(const TopicGroup& topic, const RecordIndex& by_id) {
     QStringList parts{to_qstring(topic.label)};
     for (const std::string& id : topic.article_ids) {
-        auto found = by_id.find(id);
-        if (found == by_id.end()) continue;
-        parts << to_qstring(found->second->title) << to_qstring(found->second->source);
+        const ArticleRecord* found = by_id.find(id);
+        if (found == nullptr) continue;
+        parts << to_qstring(found->title) << to_qstring(found->source);
     }
     for (const std::string& category : topic.categories) parts << to_qstring(category);
     parts << to_qstring(topic.summary);
@@ -31,8 +29,7 @@ QString searchable_text(const TopicGroup& topic,
 
 std::vector<QString> searchable_texts(const std::vector<TopicGroup>& groups,
                                       const std::vector<ArticleRecord>& records) {
-    std::unordered_map<std::string_view, const ArticleRecord*> by_id;
-    for (const ArticleRecord& record : records) by_id[record.record_id] = &record;
+    const RecordIndex by_id(records);
     std::vector<QString> texts;
     texts.reserve(groups.size());
     for (const TopicGroup& topic : groups) texts.push_back(searchable_text(topic, by_id));

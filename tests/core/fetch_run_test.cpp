@@ -64,7 +64,11 @@ struct FetchRunTest : ::testing::Test {
     LoopbackHttpServer server;
 
     FetchResult run(const std::vector<std::string>& feeds, const FolderLockWait& lock_wait = {}) {
-        return process_feeds(root.path(), feeds, KEYWORDS, sample_site_folder().parent_path().parent_path(), lock_wait);
+        return process_feeds({.root = root.path(),
+                              .feeds = feeds,
+                              .keywords = KEYWORDS,
+                              .resource_root = sample_site_folder().parent_path().parent_path(),
+                              .lock_wait = lock_wait});
     }
 
     // The message of the FileError that a run over the feeds ends with; empty when it succeeds.
@@ -78,32 +82,19 @@ struct FetchRunTest : ::testing::Test {
     }
 };
 
-// Waits until just after the next full second, so that a short run's fetch
-// times fall into as few seconds as the run's own waits make them.
-void wait_for_the_next_second() {
+// A clock that starts at a fixed time and moves on a second with each
+// reading: a run's records get distinct fetch times, the same whenever the
+// run is made.
+Clock stepping_clock() {
     using namespace std::chrono;
-    const auto now = system_clock::now();
-    std::this_thread::sleep_until(ceil<seconds>(now) + milliseconds(20));
+    auto readings = std::make_shared<std::atomic<int>>(0);
+    return [readings] { return sys_days{2026y / May / 4} + hours(8) + seconds(readings->fetch_add(1)); };
 }
 
-// Store and reports of a run as one text, each fetch time replaced by its rank
-// among all fetch times in the store (so that two runs compare alike when their
-// times fall alike), and the reports' own time stamps masked.
+// Store and reports of a run as one text, the reports' own time stamps masked.
 std::string run_output(const std::filesystem::path& root) {
-    std::string output = read_file(store_path(root)) + "\n---\n" + read_file(root / "report.html") + "\n---\n" +
-                         read_file(root / "report.txt");
-    const std::regex fetch_time(R"x("fetched_at": "([^"]+)")x");
-    std::set<std::string, std::greater<>> times;
-    for (std::sregex_iterator it(output.begin(), output.end(), fetch_time), end; it != end; ++it) {
-        times.insert((*it)[1]);
-    }
-    int rank = 0;
-    for (const std::string& time : times) {
-        const std::string mark = "<Abrufzeit " + std::to_string(rank++) + ">";
-        for (std::size_t at = 0; (at = output.find(time, at)) != std::string::npos; at += mark.size()) {
-            output.replace(at, time.size(), mark);
-        }
-    }
+    const std::string output = read_file(store_path(root)) + "\n---\n" + read_file(root / "report.html") + "\n---\n" +
+                               read_file(root / "report.txt");
     return std::regex_replace(output, std::regex(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d)"), "<Berichtszeit>");
 }
 
@@ -162,24 +153,24 @@ TEST_F(FetchRunTest, ReadingPagesAtOnceGivesWhatReadingThemOneAfterAnotherGives)
         std::filesystem::remove_all(folder.path() / "data");
         save_records(folder.path(), stored_before);
         const std::size_t requests_before = server.request_count();
-        wait_for_the_next_second();
-        Run run{
-            process_feeds(folder.path(), feeds, KEYWORDS, sample_site_folder().parent_path().parent_path(), {}, pages),
-            run_output(folder.path()),
-            {}};
+        Run run{process_feeds({.root = folder.path(),
+                               .feeds = feeds,
+                               .keywords = KEYWORDS,
+                               .resource_root = sample_site_folder().parent_path().parent_path(),
+                               .pages = pages,
+                               .control = {.clock = stepping_clock()}}),
+                run_output(folder.path()),
+                {}};
         const std::vector<HttpRequest> requests = server.requests();
         for (std::size_t i = requests_before; i < requests.size(); ++i) ++run.requests[requests[i].target];
         return run;
     };
 
-    // Records are ordered by their fetch time, to the second: should a run
-    // straddle a second where the other does not, both are run again.
-    Run sequential, parallel;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        sequential = run_in(sequential_root, one_after_another);
-        parallel = run_in(parallel_root, at_once);
-        if (parallel.output == sequential.output) break;
-    }
+    // Each run's clock gives the same times in the same order: the fetch
+    // times and the order by them match only when the records were taken in
+    // the same order.
+    Run sequential = run_in(sequential_root, one_after_another);
+    Run parallel = run_in(parallel_root, at_once);
 
     EXPECT_EQ(parallel.output, sequential.output);
     EXPECT_EQ(parallel.requests, sequential.requests);
@@ -198,7 +189,9 @@ TEST_F(FetchRunTest, ReadingPagesAtOnceGivesWhatReadingThemOneAfterAnotherGives)
     const std::string& output = sequential.output;
     for (const std::string& expected :
          {std::string("HTTP-Status 404 (Not Found)"), std::string("HTTP-Status 500 (Internal Server Error)"),
-          std::string("Zeitüberschreitung beim Warten auf Daten"), "\"final_url\": \"" + server.url("/ziel") + "\""}) {
+          std::string("Zeitüberschreitung beim Warten auf Daten"), "\"final_url\": \"" + server.url("/ziel") + "\"",
+          // the eleventh analysis, the last, at the run's clock
+          std::string("\"fetched_at\": \"2026-05-04T08:00:10+00:00\"")}) {
         EXPECT_NE(output.find(expected), std::string::npos) << expected;
     }
 }
@@ -250,8 +243,10 @@ TEST_F(FetchRunTest, TheRunsTimeLimitEndsSlowReadingAndLeavesItForTheNextRun) {
     pages.time_limit = std::chrono::seconds(2);
 
     const auto started = std::chrono::steady_clock::now();
-    const FetchResult first = process_feeds(root.path(), {server.url("/a.xml"), server.url("/b.xml")}, KEYWORDS, {},
-                                            {}, pages);
+    const FetchResult first = process_feeds({.root = root.path(),
+                                             .feeds = {server.url("/a.xml"), server.url("/b.xml")},
+                                             .keywords = KEYWORDS,
+                                             .pages = pages});
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     EXPECT_EQ(first.feed_errors,
               std::vector<std::string>{server.url("/b.xml") + ": Zeitlimit des Abrufs (2 Sekunden) erreicht"});
@@ -345,7 +340,8 @@ TEST_F(FetchRunTest, HandsOverTheStoreAsALoadGivesItWithItsTopics) {
     server.route("/neu.html", HttpResponse::ok("<html><head><title>Konzert im Museum</title></head><body><p>" + text +
                                                "</p></body></html>"));
 
-    const FetchRunOutcome outcome = process_feeds_with_topics(root.path(), {server.url("/feed.xml")}, KEYWORDS);
+    const FetchRunOutcome outcome =
+        process_feeds_with_topics({.root = root.path(), .feeds = {server.url("/feed.xml")}, .keywords = KEYWORDS});
 
     const auto loaded = load_records(root.path());
     EXPECT_EQ(outcome.records, loaded);
@@ -578,7 +574,8 @@ TEST_F(FetchRunTest, AStoppedRunKeepsWhatItAnalysedAndLeavesTheRestNew) {
         };
 
         const auto started = std::chrono::steady_clock::now();
-        const FetchResult stopped = process_feeds(folder.path(), feeds, KEYWORDS, {}, {}, pages, control);
+        const FetchResult stopped = process_feeds(
+            {.root = folder.path(), .feeds = feeds, .keywords = KEYWORDS, .pages = pages, .control = control});
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));  // not the server's 60 s
 
         EXPECT_TRUE(stopped.stopped);
@@ -598,7 +595,8 @@ TEST_F(FetchRunTest, AStoppedRunKeepsWhatItAnalysedAndLeavesTheRestNew) {
         EXPECT_EQ(text_report.find("Vier"), std::string::npos);
 
         first_run = false;
-        const FetchResult next = process_feeds(folder.path(), feeds, KEYWORDS, {}, {}, pages);
+        const FetchResult next =
+            process_feeds({.root = folder.path(), .feeds = feeds, .keywords = KEYWORDS, .pages = pages});
         EXPECT_FALSE(next.stopped);
         std::vector<std::string> left_new = {record_id(server.url("/haengt")), record_id(server.url("/vier")),
                                              record_id(server.url("/fuenf"))};

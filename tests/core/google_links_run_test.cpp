@@ -30,7 +30,7 @@ struct GoogleLinksRun : ::testing::Test {
     GoogleLinksRun() { pages.google.news_service_url = google.service_url(); }
 
     FetchResult run(const std::vector<std::string>& feeds) {
-        return process_feeds(root.path(), feeds, KEYWORDS, {}, {}, pages);
+        return process_feeds({.root = root.path(), .feeds = feeds, .keywords = KEYWORDS, .pages = pages});
     }
 
     std::map<std::string, ArticleRecord> records_by_url() {

@@ -3,6 +3,7 @@
 #include "temp_folder.h"
 #include "tessholm/files/file_error.h"
 #include "tessholm/files/line_ends.h"
+#include "tessholm/record_index.h"
 #include "tessholm/reports/detail.h"
 
 #include <gtest/gtest.h>
@@ -312,10 +313,21 @@ TEST(Reports, OnlyWebAddressesBecomeLinks) {
         EXPECT_NE(html.find(shown), std::string::npos) << shown;
 }
 
+// Of several records with one id (a store edited by hand), the last counts.
+TEST(RecordIndex, FindsTheLastRecordOfAnIdAndNoneForAnUnknownId) {
+    const std::vector<ArticleRecord> records = {article("a", "Erster", "https://a.example/", "", "", {}),
+                                                article("b", "Zweiter", "https://b.example/", "", "", {}),
+                                                article("a", "Später", "https://a.example/neu", "", "", {})};
+    const RecordIndex index(records);
+    EXPECT_EQ(index.find("a"), &records[2]);
+    EXPECT_EQ(index.find("b"), &records[1]);
+    EXPECT_EQ(index.find("c"), nullptr);
+}
+
 TEST(Reports, IdsWithoutRecordLeaveGapsInTheNumbering) {
     TempFolder root;
-    const ArticleRecord first = article("a", "Erster", "https://a.example/", "Quelle A", "", {});
-    const ArticleRecord third = article("c", "Dritter", "https://c.example/", "", "", {});
+    const std::vector<ArticleRecord> records = {article("a", "Erster", "https://a.example/", "Quelle A", "", {}),
+                                                article("c", "Dritter", "https://c.example/", "", "", {})};
     TopicGroup gaps;
     gaps.label = "Mit Lücke";
     gaps.article_ids = {"a", "fehlt", "c"};
@@ -324,7 +336,7 @@ TEST(Reports, IdsWithoutRecordLeaveGapsInTheNumbering) {
     none.article_ids = {"fehlt"};
     detail::ReportContent content;
     content.topics = {&gaps, &none};
-    content.records = {{"a", &first}, {"c", &third}};
+    content.records = RecordIndex(records);
     detail::write_html_report_of(root.path(), content, {}, {});
 
     const std::string html = read_file(root / "report.html");

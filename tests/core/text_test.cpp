@@ -1,5 +1,6 @@
 #include "tessholm/text/text.h"
 #include "tessholm/net/web_address.h"
+#include "tessholm/text/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +265,22 @@ TEST(Utf8, ValidatesAndCounts) {
     }
     EXPECT_EQ(code_point_count(""), 0u);
     EXPECT_EQ(code_point_count("Fähre \U0001F600"), 7u);
+}
+
+TEST(UtcText, IsTheTimeInWholeSecondsWithItsZone) {
+    using namespace std::chrono;
+    struct Case {
+        sys_time<milliseconds> time;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {sys_days{1970y / January / 1}, "1970-01-01T00:00:00+00:00"},
+        {sys_days{2026y / December / 31} + hours(9) + minutes(5) + seconds(7), "2026-12-31T09:05:07+00:00"},
+        // The fraction is cut off, not rounded.
+        {sys_days{2028y / February / 29} + hours(23) + minutes(59) + seconds(59) + milliseconds(999),
+         "2028-02-29T23:59:59+00:00"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(utc_text(c.time), c.expected);
 }
 
 TEST(UtcNow, IsTheCurrentUtcTimeInWholeSeconds) {

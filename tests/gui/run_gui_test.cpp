@@ -32,7 +32,7 @@ TEST_F(RunGui, overdue_update_refuses_the_window_with_status_3) {
     int windows_during_box = -1;
     on_box = [&](const RecordedBox&) { windows_during_box = visible_main_windows(); };
 
-    EXPECT_EQ(run_gui(window_options(update_server)), 3);
+    EXPECT_EQ(run_gui(window_options(update_server)), ExitStatus::update_required);
 
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].kind, MessageBoxKind::warning);
@@ -55,7 +55,7 @@ TEST_F(RunGui, window_runs_until_it_is_closed) {
             if (qobject_cast<QMainWindow*>(widget)) widget->close();
     });
 
-    EXPECT_EQ(run_gui(window_options(update_server)), 0);
+    EXPECT_EQ(run_gui(window_options(update_server)), ExitStatus::success);
     EXPECT_EQ(windows_while_running, 1);
     EXPECT_TRUE(boxes.empty());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

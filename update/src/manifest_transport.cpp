@@ -4,6 +4,7 @@
 #include "tessholm/update/manifest_transport.h"
 
 #include "tessholm/net/curl_exchange.h"
+#include "tessholm/net/http_status.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,8 +15,6 @@ namespace tessholm {
 namespace {
 
 constexpr long MAX_REDIRECTS = 10;
-
-bool is_success(long status) { return status >= 200 && status <= 299; }
 
 // Text from the network or libcurl, safe to store: printable ASCII, every other byte as "?".
 std::string printable_ascii(std::string_view text) {

@@ -27,7 +27,7 @@ struct ArticleRecord {
     std::string final_url;  // address after redirects, or url when the page failed
     std::string source;
     std::string published;
-    std::string fetched_at;  // utc_now() at analysis time
+    std::string fetched_at;  // utc_text of the run's clock at analysis time
     std::int64_t relevance_score = 0;
     std::string relevance_label;
     std::vector<std::string> categories;

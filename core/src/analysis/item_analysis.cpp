@@ -7,6 +7,7 @@
 #include "tessholm/analysis/summarizer.h"
 #include "tessholm/intake/article_page.h"
 #include "tessholm/net/web_address.h"
+#include "tessholm/text/clock.h"
 #include "tessholm/text/text.h"
 
 #include <exception>
@@ -50,11 +51,13 @@ PageOutcome read_page(const FeedItem& item, const std::string& feed_preview,
 }  // namespace
 
 ArticleRecord analyze_item(const FeedItem& item, const std::vector<std::string>& keywords) {
-    return analyze_item(item, keywords, [&item] { return fetch_article(item.url); });
+    const auto read_article = [&item] { return fetch_article(item.url); };
+    return analyze_item(item, keywords, read_article, {}, wall_clock_now);
 }
 
 ArticleRecord analyze_item(const FeedItem& item, const std::vector<std::string>& keywords,
-                           const std::function<ArticlePage()>& read_article, std::string_view article_url) {
+                           const std::function<ArticlePage()>& read_article, std::string_view article_url,
+                           const Clock& clock) {
     const std::string feed_preview = strip_markup(item.summary);
     PageOutcome page = read_page(item, feed_preview, read_article, article_url);
 
@@ -79,7 +82,7 @@ ArticleRecord analyze_item(const FeedItem& item, const std::vector<std::string>&
     record.final_url = page.final_url;
     record.source = item.source.empty() ? readable_host_part(page.final_url) : item.source;
     record.published = item.published;
-    record.fetched_at = utc_now();
+    record.fetched_at = utc_text(clock());
     record.relevance_score = relevance.score;
     record.relevance_label = std::move(relevance.label);
     record.categories = classify_categories(combined_text);

@@ -4,6 +4,7 @@
 #include "tessholm/net/curl_exchange.h"
 
 #include "content_decoding.h"
+#include "tessholm/net/http_status.h"
 
 #include <curl/curl.h>
 
@@ -130,8 +131,6 @@ struct CurlTransfer {
         curl_slist_free_all(request_headers);
     }
 };
-
-bool is_success(long status) { return status >= 200 && status <= 299; }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 

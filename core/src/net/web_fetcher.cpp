@@ -6,6 +6,7 @@
 #include "tessholm/net/web_fetcher.h"
 
 #include "tessholm/net/curl_exchange.h"
+#include "tessholm/net/http_status.h"
 #include "tessholm/net/web_address.h"
 #include "tessholm/text/ascii.h"
 #include "tessholm/text/utf8.h"
@@ -23,8 +24,6 @@ namespace {
 
 constexpr int MAX_VISITS_PER_TARGET = 4;
 constexpr std::size_t MAX_DISTINCT_TARGETS = 10;
-
-bool is_success(long status) { return status >= 200 && status <= 299; }
 
 bool is_redirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;

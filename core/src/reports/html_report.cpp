@@ -19,7 +19,6 @@ namespace tessholm {
 namespace {
 
 using detail::concat;
-using detail::RecordMap;
 
 constexpr std::string_view SEPARATOR = " · ";
 
@@ -68,12 +67,12 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
 }
 
 // Numbered by position in the topic; ids without a record leave a gap.
-std::string source_links(const TopicGroup& topic, const RecordMap& records) {
+std::string source_links(const TopicGroup& topic, const RecordIndex& records) {
     std::vector<std::string> links;
     for (std::size_t i = 0; i < topic.article_ids.size(); ++i) {
-        auto found = records.find(topic.article_ids[i]);
-        if (found == records.end()) continue;
-        const ArticleRecord& record = *found->second;
+        const ArticleRecord* found = records.find(topic.article_ids[i]);
+        if (found == nullptr) continue;
+        const ArticleRecord& record = *found;
         const std::string text =
             concat({"[", std::to_string(i + 1), "] ", record.source.empty() ? "Quelle" : escape(record.source)});
         links.push_back(link_or_text(record.final_url, text));
@@ -81,7 +80,7 @@ std::string source_links(const TopicGroup& topic, const RecordMap& records) {
     return links.empty() ? "Keine Quelle verfügbar" : joined(links, SEPARATOR);
 }
 
-std::string _html_topic(const TopicGroup& topic, const RecordMap& records) {
+std::string _html_topic(const TopicGroup& topic, const RecordIndex& records) {
     return concat(
         {"\n"
          "      <article class=\"card\">\n"
@@ -134,9 +133,9 @@ void append_appendix(PieceBuffer& text, const detail::ReportContent& content) {
         if (i > 0) text += '\n';
         text += concat({"<h3>", escape(topic.label), "</h3><ol>"});
         for (const auto& id : topic.article_ids) {
-            auto found = content.records.find(id);
-            if (found == content.records.end()) continue;
-            text += concat({"<li>", link_or_text(found->second->final_url, escape(found->second->title)), "</li>"});
+            const ArticleRecord* record = content.records.find(id);
+            if (record == nullptr) continue;
+            text += concat({"<li>", link_or_text(record->final_url, escape(record->title)), "</li>"});
         }
         text += "</ol>";
     }

@@ -9,8 +9,7 @@ namespace tessholm::detail {
 ReportContent report_content(const std::vector<ArticleRecord>& records, const std::vector<TopicGroup>& topics) {
     ReportContent content;
     content.topics = _sorted_topics(topics);
-    content.records.reserve(records.size());
-    for (const auto& record : records) content.records.insert_or_assign(record.record_id, &record);
+    content.records = RecordIndex(records);
     return content;
 }
 

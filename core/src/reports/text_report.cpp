@@ -37,12 +37,11 @@ private:
     std::size_t count_ = 0;
 };
 
-void add_overview_entry(Lines& lines, std::size_t number, const TopicGroup& topic, const RecordMap& records) {
+void add_overview_entry(Lines& lines, std::size_t number, const TopicGroup& topic, const RecordIndex& records) {
     std::vector<std::string> links;
     for (std::size_t i = 0; i < topic.article_ids.size(); ++i) {
-        auto record = records.find(topic.article_ids[i]);
-        if (record != records.end())
-            links.push_back(concat({"[", std::to_string(i + 1), "] ", record->second->final_url}));
+        if (const ArticleRecord* record = records.find(topic.article_ids[i]))
+            links.push_back(concat({"[", std::to_string(i + 1), "] ", record->final_url}));
     }
     const std::string_view state = topic.new_article_count != 0 ? "NEU" : "BEREITS BEKANNT";
     const std::string_view newest =
@@ -57,11 +56,10 @@ void add_overview_entry(Lines& lines, std::size_t number, const TopicGroup& topi
     lines.emplace_back();
 }
 
-void add_appendix_entry(Lines& lines, std::size_t number, const TopicGroup& topic, const RecordMap& records) {
+void add_appendix_entry(Lines& lines, std::size_t number, const TopicGroup& topic, const RecordIndex& records) {
     lines.push_back(concat({"Thema ", std::to_string(number), ": ", topic.label}));
     for (const auto& id : topic.article_ids) {
-        auto record = records.find(id);
-        if (record != records.end()) lines.push_back(concat({"- ", record->second->final_url}));
+        if (const ArticleRecord* record = records.find(id)) lines.push_back(concat({"- ", record->final_url}));
     }
     lines.emplace_back();
 }

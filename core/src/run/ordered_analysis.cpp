@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <utility>
 
 namespace tessholm {
 
@@ -82,9 +83,14 @@ ArticlePage readable_page(FetchedBody fetched) {
 }  // namespace
 
 OrderedAnalysis::OrderedAnalysis(const std::vector<std::string>& keywords, const PageReading& pages,
-                                 const StopSignal* stop, const RunTimeLimit& time_limit)
-    : keywords_(keywords), pages_(pages), stop_(stop), time_limit_(time_limit),
-      limit_message_(run_time_limit_message(pages.time_limit)), addresses_(pages.google, [&] {
+                                 const StopSignal* stop, const RunTimeLimit& time_limit, Clock clock)
+    : keywords_(keywords),
+      pages_(pages),
+      stop_(stop),
+      time_limit_(time_limit),
+      clock_(std::move(clock)),
+      limit_message_(run_time_limit_message(pages.time_limit)),
+      addresses_(pages.google, [&] {
           FetchLimits limits = pages.limits;
           limits.stop = time_limit.network_stop();
           return limits;
@@ -141,7 +147,7 @@ std::vector<ArticleRecord> OrderedAnalysis::analyze(const std::vector<FeedItem>&
                 std::future<FetchedBody> page = pages.take_page(next_item);
                 return read_page(*address, &page);
             },
-            address->url);
+            address->url, clock_);
         if (stopped()) break;
         records.push_back(std::move(record));
     }

@@ -1,12 +1,13 @@
 // The analysis of a run's new items, with their pages read ahead.
 #pragma once
 
+#include "run_time_limit.h"
 #include "tessholm/intake/article_addresses.h"
+#include "tessholm/intake/article_page.h"
 #include "tessholm/net/transfer_pool.h"
 #include "tessholm/records.h"
-#include "run_time_limit.h"
-#include "tessholm/intake/article_page.h"
 #include "tessholm/run/fetch_run.h"
+#include "tessholm/text/clock.h"
 
 #include <cstddef>
 #include <functional>
@@ -30,9 +31,10 @@ namespace tessholm {
 class OrderedAnalysis {
 public:
     // stop, when given, ends the analysis; the run's time limit ends the
-    // requests (its network stop follows stop as well).
+    // requests (its network stop follows stop as well). clock gives the
+    // records' fetched_at.
     OrderedAnalysis(const std::vector<std::string>& keywords, const PageReading& pages, const StopSignal* stop,
-                    const RunTimeLimit& time_limit);
+                    const RunTimeLimit& time_limit, Clock clock);
 
     // The records of the items, in their order. before_item(i) is told before
     // items[i] is analysed. Once stop is set, the records completed before it
@@ -49,6 +51,7 @@ private:
     PageReading pages_;
     const StopSignal* stop_;
     const RunTimeLimit& time_limit_;
+    Clock clock_;
     std::string limit_message_;
     std::optional<TransferPool> pool_;
     ArticleAddresses addresses_;

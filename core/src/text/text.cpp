@@ -2,11 +2,10 @@
 #include "tessholm/text/text.h"
 
 #include <array>
-#include <chrono>
-#include <cstdio>
 
 #include <unicode/uchar.h>
 
+#include "tessholm/text/clock.h"
 #include "tessholm/text/html_character_references.h"
 #include "tessholm/text/utf8.h"
 
@@ -94,19 +93,7 @@ void collapse_white_space_and_drop_controls(std::string& text) {
 
 }  // namespace
 
-std::string utc_now() {
-    using namespace std::chrono;
-    const auto now = floor<seconds>(system_clock::now());
-    const auto today = floor<days>(now);
-    const year_month_day date{today};
-    const hh_mm_ss time{now - today};
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02d+00:00", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                  static_cast<int>(time.seconds().count()));
-    return buffer;
-}
+std::string utc_now() { return utc_text(wall_clock_now()); }
 
 bool is_white_space(char32_t c) {
     if (c < 0x80) {

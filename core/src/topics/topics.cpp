@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
 
 #include "tessholm/in_two_halves.h"
+#include "tessholm/record_index.h"
 #include "tessholm/text/text.h"
 #include "tessholm/topics/detail.h"
 
@@ -97,15 +97,14 @@ std::vector<TopicGroup> build_topic_groups(const std::vector<ArticleRecord>& rec
 void renew_topic_categories(std::vector<TopicGroup>& topics, const std::vector<ArticleRecord>& records,
                             const RecordIdSet& changed_ids) {
     if (changed_ids.empty()) return;
-    std::unordered_map<std::string_view, const ArticleRecord*> by_id;
-    for (const auto& record : records) by_id.insert_or_assign(record.record_id, &record);
+    const RecordIndex by_id(records);
     for (auto& topic : topics) {
         const auto& ids = topic.article_ids;
         if (std::none_of(ids.begin(), ids.end(), [&](const std::string& id) { return changed_ids.contains(id); }))
             continue;
         std::vector<const ArticleRecord*> members;
         for (const auto& id : ids)
-            if (auto found = by_id.find(id); found != by_id.end()) members.push_back(found->second);
+            if (const ArticleRecord* found = by_id.find(id)) members.push_back(found);
         topic.categories = member_categories(members);
     }
 }

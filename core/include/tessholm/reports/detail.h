@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tessholm/files/file_replacement.h"
+#include "tessholm/record_index.h"
 #include "tessholm/records.h"
 #include "tessholm/topics/topics.h"
 
@@ -11,17 +12,13 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tessholm::detail {
 
-// Record id to record; a later record with the same id replaces an earlier one.
-using RecordMap = std::unordered_map<std::string_view, const ArticleRecord*>;
-
 struct ReportContent {
     std::vector<const TopicGroup*> topics;  // in report order
-    RecordMap records;
+    RecordIndex records;
     std::vector<TopicGroup> grouped_here;  // the topics, when grouped for this content
 };
 

@@ -8,6 +8,7 @@
 #include "tessholm/net/transfer_pool.h"
 #include "tessholm/records.h"
 #include "tessholm/store/folder_lock.h"
+#include "tessholm/text/clock.h"
 
 #include <chrono>
 #include <cstdint>
@@ -54,11 +55,14 @@ std::string progress_text(const RunProgress& progress);
 // How a caller follows and stops a run.
 struct RunControl {
     // Told on the run's thread before each feed and each item it analyses.
-    std::function<void(const RunProgress&)> on_progress;
+    std::function<void(const RunProgress&)> on_progress{};
     // Once set, the run ends its requests within a fraction of a second and
     // saves what it has (FetchResult::stopped); set while the run still waits
     // for another run's lock, it ends the wait (FolderLockWaitStopped).
     const StopSignal* stop = nullptr;
+    // Gives the time stamps of the records the run analyses (fetched_at);
+    // read on the run's thread, once for each record.
+    Clock clock = wall_clock_now;
 };
 
 // A run reads the web for at most this long once it holds the folder lock,
@@ -88,26 +92,31 @@ struct FetchRunOutcome {
     std::vector<TopicGroup> topics;
 };
 
-// One fetch run over the program folder root. Feed failures are collected in
-// feed_errors; a store or report that cannot be written throws FileError
-// (the store as saved before stays). Fetch runs of several processes on the
-// same folder take turns: each holds a lock beside the store from loading to
-// the end of the reports, waiting for it as lock_wait says (FolderLockTimeout
-// when it gives up, FolderLockWaitStopped when control.stop is set meanwhile;
-// then nothing is read or written). Holding the lock, a run first removes the
-// temporary files that a run killed while writing left behind. resource_root
-// holds assets/ with the logo. control follows the run's progress and may
-// stop it.
-FetchResult process_feeds(const std::filesystem::path& root, const std::vector<std::string>& feed_urls,
-                          const std::vector<std::string>& keywords, const std::filesystem::path& resource_root = {},
-                          const FolderLockWait& lock_wait = {}, const PageReading& pages = {},
-                          const RunControl& control = {});
+// What a fetch run is asked to do. Callers name the members they set
+// ({.root = …, .feeds = …}); every member has an initialiser, so that GCC
+// does not warn about the ones left out.
+struct FetchRequest {
+    std::filesystem::path root{};      // the program folder, holding the store and the reports
+    std::vector<std::string> feeds{};  // feed addresses as configured; normalised, blank ones skipped
+    std::vector<std::string> keywords{};
+    std::filesystem::path resource_root{};  // holds assets/ with the logo; root when empty
+    FolderLockWait lock_wait{};             // its stop is control.stop's
+    PageReading pages{};
+    RunControl control{};  // follows the run's progress, may stop it and sets its clock
+};
+
+// One fetch run over the program folder request.root. Feed failures are
+// collected in feed_errors; a store or report that cannot be written throws
+// FileError (the store as saved before stays). Fetch runs of several
+// processes on the same folder take turns: each holds a lock beside the store
+// from loading to the end of the reports, waiting for it as lock_wait says
+// (FolderLockTimeout when it gives up, FolderLockWaitStopped when
+// control.stop is set meanwhile; then nothing is read or written). Holding
+// the lock, a run first removes the temporary files that a run killed while
+// writing left behind.
+FetchResult process_feeds(const FetchRequest& request);
 
 // The same run, handing over the store and its topics as well.
-FetchRunOutcome process_feeds_with_topics(const std::filesystem::path& root, const std::vector<std::string>& feed_urls,
-                                          const std::vector<std::string>& keywords,
-                                          const std::filesystem::path& resource_root = {},
-                                          const FolderLockWait& lock_wait = {}, const PageReading& pages = {},
-                                          const RunControl& control = {});
+FetchRunOutcome process_feeds_with_topics(const FetchRequest& request);
 
 }  // namespace tessholm
