@@ -6,6 +6,7 @@
 #include "tessholm/intake/google_links.h"
 #include "tessholm/json/files.h"
 #include "tessholm/net/web_address.h"
+#include "tessholm/parallel_work.h"
 #include "tessholm/reports/reports.h"
 #include "tessholm/store/article_store.h"
 #include "tessholm/store/folder_lock.h"
@@ -13,7 +14,6 @@
 #include "tessholm/topics/topics.h"
 
 #include <algorithm>
-#include <future>
 #include <numeric>
 #include <string_view>
 #include <unordered_set>
@@ -45,7 +45,8 @@ void remove_leftovers_of_killed_runs(const fs::path& root) {
 // Newest first by fetch time; records fetched at the same moment keep their
 // order. Their positions are sorted and the records then moved along the
 // cycles of that order: std::stable_sort of the records themselves would
-// take a buffer of half as many records again.
+// take a buffer of half as many records again (the peak per store size in
+// bench/blank_fetch_bench.cpp BM_BlankFeedFetchRun).
 void sort_newest_first(std::vector<ArticleRecord>& records) {
     std::vector<std::size_t> order(records.size());  // order[i]: the position whose record goes to i
     std::iota(order.begin(), order.end(), std::size_t{0});
@@ -167,8 +168,7 @@ FetchRunOutcome process_feeds_with_topics(const fs::path& root, const std::vecto
     const fs::path& resources = resource_root.empty() ? root : resource_root;
     // The store is written beside the topics and reports, which only read the records too.
     FileReplacement replacement, store_replacement;
-    auto store_damage = std::async(std::launch::async,
-                                   [&] { return stage_records(store_replacement, root, records, store.damage); });
+    auto store_damage = alongside([&] { return stage_records(store_replacement, root, records, store.damage); });
     std::vector<TopicGroup> topics = build_topic_groups(records, newly_seen_ids);
     const ReportPaths reports = stage_reports(replacement, root, records, topics, result.feed_errors, resources);
     if (auto damage = store_damage.get()) result.store_notice = damaged_store_notice(*damage);
