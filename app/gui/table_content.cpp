@@ -9,7 +9,7 @@ namespace tessholm {
 
 void prepare_for_window(TableContent& content) {
     // Two passes of about equal length over the topics: the search texts are
-    // made on a second thread meanwhile.
+    // made alongside the cells.
     std::future<std::vector<QString>> search_texts;
     if (content.search_texts.size() != content.groups.size())
         search_texts = alongside([&content] { return searchable_texts(content.groups, content.records); });
