@@ -131,7 +131,7 @@ MultiSource multi_source(const CurlRequest& request) {
     return request.keep_certificate_roots ? MultiSource::certificate_roots : MultiSource::own;
 }
 
-CURLM* multi_handle(const CurlRequest& request, MultiSource source) {
+CURLM* take_multi_handle(const CurlRequest& request, MultiSource source) {
     switch (source) {
         case MultiSource::connection_cache: return static_cast<CURLM*>(request.connections->multi_handle());
         case MultiSource::certificate_roots: return certificate_root_handles().lend();
@@ -149,7 +149,7 @@ struct CurlTransfer {
     bool attached = false;
 
     explicit CurlTransfer(const CurlRequest& request)
-        : source(multi_source(request)), multi(multi_handle(request, source)) {}
+        : source(multi_source(request)), multi(take_multi_handle(request, source)) {}
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
     ~CurlTransfer() {
