@@ -23,6 +23,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <set>
 #include <thread>
@@ -194,6 +195,41 @@ TEST_F(FetchRunTest, ReadingPagesAtOnceGivesWhatReadingThemOneAfterAnotherGives)
           std::string("\"fetched_at\": \"2026-05-04T08:00:10+00:00\"")}) {
         EXPECT_NE(output.find(expected), std::string::npos) << expected;
     }
+}
+
+// Pages are read ahead of the analysis, no more of them requested and not yet
+// analysed than there are transfers, the page being analysed among them: with
+// two transfers, the second page is asked for at once, the third only once
+// the first page has arrived and been analysed.
+TEST_F(FetchRunTest, ReadsNoMorePagesAheadThanThereAreTransfers) {
+    using Clock = std::chrono::steady_clock;
+    constexpr std::chrono::milliseconds FIRST_PAGE_PAUSE(800);
+    std::mutex mutex;
+    std::map<std::string, Clock::time_point> asked_at;
+    std::vector<std::pair<std::string, std::string>> items;
+    for (const std::string path : {"/eins", "/zwei", "/drei", "/vier"}) {
+        server.route(path, [&, path](const HttpRequest&) {
+            {
+                std::lock_guard lock(mutex);
+                asked_at[path] = Clock::now();
+            }
+            HttpResponse response = HttpResponse::ok(page("Hafenfest auf Tessholm " + path));
+            if (path == "/eins") response.pauses = {{0, FIRST_PAGE_PAUSE}};
+            return response;
+        });
+        items.emplace_back(path.substr(1), server.url(path));
+    }
+    server.route("/a.xml", HttpResponse::ok(rss(items)));
+    PageReading pages;
+    pages.transfers.max_transfers = 2;
+
+    const FetchResult result = process_feeds(root.path(), {server.url("/a.xml")}, KEYWORDS, {}, {}, pages);
+
+    EXPECT_EQ(result.processed_count, 4);
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(asked_at.size(), 4u);
+    EXPECT_LT(asked_at["/zwei"] - asked_at["/eins"], FIRST_PAGE_PAUSE);
+    EXPECT_GE(asked_at["/drei"] - asked_at["/eins"], FIRST_PAGE_PAUSE);
 }
 
 // Compressed answers that are no page say why: one that unpacks to zeros

@@ -8,11 +8,14 @@
 
 #include "environment.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace tessholm {
 namespace {
@@ -488,6 +491,29 @@ TEST(WebFetcher, ReportsARefusedConnection) {
     const std::string authority = "127.0.0.1:" + std::to_string(test::unused_loopback_port());
 
     EXPECT_EQ(failure_of("http://" + authority + "/"), "Verbindung zu " + authority + " nicht möglich");
+}
+
+// Each request keeps its parsed root certificates in a multi handle that
+// outlives it; threads that fetch and end, as a window's runs do, leave
+// nothing behind that their end would release (with MinGW, the destructor of
+// a thread-local object runs on memory already released). The process then
+// goes on fetching and ends well.
+TEST_F(WebFetcherTest, ThreadsThatFetchAndEndLeaveTheProcessWell) {
+    server.route("/feed.xml", HttpResponse::ok("<rss/>", "application/rss+xml"));
+    std::atomic<int> fetched = 0;
+    for (int round = 0; round < 8; ++round) {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 8; ++i) {
+            threads.emplace_back([&] {
+                if (fetch_bytes(server.url("/feed.xml")).body == "<rss/>") ++fetched;
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+    }
+
+    EXPECT_EQ(fetched, 64);
+    EXPECT_EQ(fetch_bytes(server.url("/feed.xml")).body, "<rss/>");
+    EXPECT_EQ(server.request_count("/feed.xml"), 65u);
 }
 
 // Points the proxy variables at a closed port while it lives.

@@ -34,7 +34,9 @@ struct ByteClasses {
 inline constexpr ByteClasses BYTE_CLASSES{};
 
 // Skips bytes of class 0 from p, eight at a time while no other byte is in
-// sight. Returns the first byte that is not of class 0, or end.
+// sight (bench/json_codec_bench.cpp BM_JsonParseStore and
+// BM_JsonSerializeStore, bench/store_bench.cpp BM_LoadRecords and
+// BM_SaveRecords). Returns the first byte that is not of class 0, or end.
 inline const unsigned char* skip_plain(const unsigned char* p, const unsigned char* end) {
     constexpr std::uint64_t ones = 0x0101010101010101ULL;
     constexpr std::uint64_t highs = 0x8080808080808080ULL;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace tessholm {
 
@@ -85,50 +86,85 @@ struct Exchange {
     char error_buffer[CURL_ERROR_SIZE] = {};
 };
 
-// The multi handle of the calling thread, for requests that keep the parsed
-// root certificates. It keeps nothing else that a call could notice:
-// connections are closed after each exchange and the DNS cache is switched off.
-CURLM* multi_handle_of_this_thread() {
-    struct MultiHandle {
-        CURLM* handle = curl_multi_init();
-        MultiHandle() = default;
-        MultiHandle(const MultiHandle&) = delete;
-        MultiHandle& operator=(const MultiHandle&) = delete;
-        ~MultiHandle() { curl_multi_cleanup(handle); }
-    };
-    thread_local MultiHandle multi;
-    return multi.handle;
+// Multi handles for requests that keep the parsed root certificates, lent to
+// one exchange at a time. They keep nothing else that a call could notice:
+// connections are closed after each exchange and the DNS cache is switched
+// off. They belong to the process, not to the threads that use them: with
+// MinGW the destructor of a thread-local object runs on memory already
+// released. They are never cleaned up; the process's end frees them.
+class CertificateRootHandles {
+public:
+    // An idle handle, or a new one; null when none could be made.
+    CURLM* lend() {
+        {
+            std::lock_guard lock(mutex_);
+            if (!idle_.empty()) {
+                CURLM* multi = idle_.back();
+                idle_.pop_back();
+                return multi;
+            }
+        }
+        return curl_multi_init();
+    }
+
+    void give_back(CURLM* multi) {
+        std::lock_guard lock(mutex_);
+        idle_.push_back(multi);
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<CURLM*> idle_;  // as many as exchanges that ran at the same time
+};
+
+CertificateRootHandles& certificate_root_handles() {
+    static auto* handles = new CertificateRootHandles;  // never destroyed: an exchange may end after exit began
+    return *handles;
 }
 
-// The multi handle that outlives the exchange, if any.
-CURLM* lasting_multi_handle(const CurlRequest& request) {
+// Where an exchange's multi handle comes from, and so where it goes afterwards.
+enum class MultiSource { own, connection_cache, certificate_roots };
+
+MultiSource multi_source(const CurlRequest& request) {
     if (request.connections != nullptr && request.connections->multi_handle() != nullptr) {
-        return request.connections->multi_handle();
+        return MultiSource::connection_cache;
     }
-    return request.keep_certificate_roots ? multi_handle_of_this_thread() : nullptr;
+    return request.keep_certificate_roots ? MultiSource::certificate_roots : MultiSource::own;
+}
+
+CURLM* take_multi_handle(const CurlRequest& request, MultiSource source) {
+    switch (source) {
+        case MultiSource::connection_cache: return static_cast<CURLM*>(request.connections->multi_handle());
+        case MultiSource::certificate_roots: return certificate_root_handles().lend();
+        case MultiSource::own: break;
+    }
+    return curl_multi_init();
 }
 
 // Owns the handles of one exchange and releases them in the order libcurl needs.
 struct CurlTransfer {
-    bool owns_multi;
+    MultiSource source;
     CURL* easy = curl_easy_init();
     CURLM* multi;
     curl_slist* request_headers = nullptr;
     bool attached = false;
 
-    explicit CurlTransfer(CURLM* lasting_multi)
-        : owns_multi(lasting_multi == nullptr), multi(owns_multi ? curl_multi_init() : lasting_multi) {}
+    explicit CurlTransfer(const CurlRequest& request)
+        : source(multi_source(request)), multi(take_multi_handle(request, source)) {}
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
     ~CurlTransfer() {
         if (attached) {
             curl_multi_remove_handle(multi, easy);
         }
-        if (owns_multi) {
-            curl_multi_cleanup(multi);
-        }
         curl_easy_cleanup(easy);
         curl_slist_free_all(request_headers);
+        // A lent handle goes back only once nothing of this exchange uses it.
+        if (source == MultiSource::own) {
+            curl_multi_cleanup(multi);
+        } else if (source == MultiSource::certificate_roots && multi != nullptr) {
+            certificate_root_handles().give_back(multi);
+        }
     }
 };
 
@@ -436,7 +472,7 @@ ConnectionCache::~ConnectionCache() { curl_multi_cleanup(static_cast<CURLM*>(mul
 
 CurlResponse perform_curl_exchange(const CurlRequest& request) {
     ensure_curl_initialised();
-    CurlTransfer transfer(lasting_multi_handle(request));
+    CurlTransfer transfer(request);
     if (transfer.easy == nullptr || transfer.multi == nullptr) {
         throw CurlExchangeError(CurlFailure::setup, NOT_PREPARED);
     }

@@ -10,10 +10,9 @@
 #include "tessholm/files/file_replacement.h"
 #include "tessholm/files/path_text.h"
 #include "tessholm/net/web_address.h"
+#include "tessholm/parallel_work.h"
 #include "tessholm/reports/detail.h"
 #include "tessholm/reports/reports.h"
-
-#include <future>
 
 namespace tessholm {
 namespace {
@@ -246,10 +245,9 @@ ReportPaths stage_reports(FileReplacement& replacement, const std::filesystem::p
     const detail::ReportContent content = detail::report_content(records, topics);
     // The two pages are written side by side: they only read the content.
     FileReplacement text_replacement;
-    auto text_path = std::async(std::launch::async, [&] {
-        return detail::stage_text_report_of(text_replacement, root, content, feed_errors);
-    });
-    // (A failure here waits for it: the future of std::async joins on destruction.)
+    auto text_path =
+        alongside([&] { return detail::stage_text_report_of(text_replacement, root, content, feed_errors); });
+    // (A failure here waits for it: see alongside.)
     ReportPaths paths;
     paths.html = detail::stage_html_report_of(replacement, root, content, feed_errors, resource_root);
     paths.text = text_path.get();

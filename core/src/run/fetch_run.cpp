@@ -7,6 +7,7 @@
 #include "tessholm/intake/feed_parser.h"
 #include "tessholm/intake/google_links.h"
 #include "tessholm/net/web_address.h"
+#include "tessholm/parallel_work.h"
 #include "tessholm/reports/reports.h"
 #include "tessholm/store/article_store.h"
 #include "tessholm/store/folder_lock.h"
@@ -14,7 +15,6 @@
 #include "tessholm/topics/topics.h"
 
 #include <algorithm>
-#include <future>
 #include <numeric>
 #include <string_view>
 #include <unordered_set>
@@ -46,7 +46,8 @@ void remove_leftovers_of_killed_runs(const fs::path& root) {
 // Newest first by fetch time; records fetched at the same moment keep their
 // order. Their positions are sorted and the records then moved along the
 // cycles of that order: std::stable_sort of the records themselves would
-// take a buffer of half as many records again.
+// take a buffer of half as many records again (the peak per store size in
+// bench/blank_fetch_bench.cpp BM_BlankFeedFetchRun).
 void sort_newest_first(std::vector<ArticleRecord>& records) {
     std::vector<std::size_t> order(records.size());  // order[i]: the position whose record goes to i
     std::iota(order.begin(), order.end(), std::size_t{0});
@@ -167,9 +168,8 @@ std::vector<TopicGroup> save_with_reports(const FetchRequest& request, const Loa
     const fs::path& resources = request.resource_root.empty() ? request.root : request.resource_root;
     // The store is written beside the topics and reports, which only read the records too.
     FileReplacement replacement, store_replacement;
-    auto store_damage = std::async(std::launch::async, [&] {
-        return stage_records(store_replacement, request.root, store.records, store.damage);
-    });
+    auto store_damage =
+        alongside([&] { return stage_records(store_replacement, request.root, store.records, store.damage); });
     std::vector<TopicGroup> topics = build_topic_groups(store.records, newly_seen_ids);
     const ReportPaths reports =
         stage_reports(replacement, request.root, store.records, topics, result.feed_errors, resources);

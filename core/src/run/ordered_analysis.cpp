@@ -116,7 +116,8 @@ std::vector<ArticleRecord> OrderedAnalysis::analyze(const std::vector<FeedItem>&
     const bool read_ahead = pages_.transfers.max_transfers > 1 && items.size() > 1;
     if (read_ahead && !pool_) pool_.emplace(pages_.transfers);
     // Pages requested but not yet analysed, whether still arriving or waiting:
-    // no more than the transfers, each read once and whole.
+    // no more than the transfers, each read once and whole. The window is the
+    // item being analysed and the ones after it, pages_ahead in all.
     const std::size_t pages_ahead = read_ahead ? pages_.transfers.max_transfers : 0;
 
     ItemPages pages(items.size(), read_ahead ? &*pool_ : nullptr, pages_.limits);
@@ -136,7 +137,7 @@ std::vector<ArticleRecord> OrderedAnalysis::analyze(const std::vector<FeedItem>&
     std::vector<ArticleRecord> records;
     records.reserve(items.size());
     for (std::size_t next_item = 0; next_item < items.size() && !stopped(); ++next_item) {
-        if (read_ahead) pages.read_ahead_to(next_item + pages_ahead + 1);
+        if (read_ahead) pages.read_ahead_to(next_item + pages_ahead);
         if (before_item) before_item(next_item);
         const std::optional<ArticleAddress> address = pages.address(next_item, [this] { return stopped(); });
         if (!address) break;

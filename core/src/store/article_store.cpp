@@ -5,8 +5,8 @@
 #include "tessholm/files/file_replacement.h"
 #include "tessholm/files/path_text.h"
 #include "tessholm/files/unusable_file.h"
-#include "tessholm/in_two_halves.h"
 #include "tessholm/json/json_file.h"
+#include "tessholm/parallel_work.h"
 
 #include "record_fields.h"
 #include "store_file_reader.h"
@@ -141,7 +141,7 @@ LoadedStore load_store(const fs::path& root) {
     auto file = store_detail::read_store_file(store_path(root), store_detail::StoreReading::records);
     // Stored categories are not trusted: they follow the current category table.
     std::vector<ArticleRecord>& records = file.records;
-    in_two_halves(records.size(), [&records](std::size_t begin, std::size_t end) {
+    in_parts(records.size(), [&records](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) records[i].categories = loaded_categories(records[i]);
     });
     LoadedStore store;

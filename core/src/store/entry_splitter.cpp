@@ -22,7 +22,8 @@ EntrySplitter::EntrySplitter(std::function<bool(std::string_view entry)> read_en
 void EntrySplitter::add(std::string_view piece) {
     std::size_t pos = 0;
     while (pos < piece.size() && !failed_) {
-        // Within an entry, a run of characters that only go into it is copied at once.
+        // Within an entry, a run of characters that only go into it is copied
+        // at once (bench/store_bench.cpp BM_LoadRecords).
         const std::size_t run_end = place_ == Place::in_entry ? end_of_plain_run(piece, pos) : pos;
         entry_.append(piece.substr(pos, run_end - pos));
         pos = run_end;

@@ -11,12 +11,12 @@
 #include "tessholm/files/file_reading.h"
 #include "tessholm/json/json.h"
 #include "tessholm/json/json_file.h"
+#include "tessholm/parallel_work.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <future>
 #include <limits>
 #include <optional>
 
@@ -219,8 +219,10 @@ public:
             piece.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
         entries_.add(piece);
         // The records' list is sized once, by the entries of the first piece:
-        // growing it step by step would move every record several times. A
-        // first piece that was nothing but the byte-order mark tells nothing.
+        // growing it step by step would move every record several times
+        // (bench/store_bench.cpp BM_LoadRecords; the peak in
+        // bench/blank_fetch_bench.cpp BM_BlankFeedFetchRun). A first piece
+        // that was nothing but the byte-order mark tells nothing.
         if (first_piece_ && !piece.empty() && piece.size() < expected_size_)
             result_.records.reserve(result_.records.size() * (expected_size_ / piece.size() + 1));
         first_piece_ = false;
@@ -269,23 +271,26 @@ std::optional<std::uintmax_t> entry_border_near(const std::filesystem::path& pat
 }
 
 // The file read in pieces, entry by entry; none when it is no plain list of
-// entries or cannot be read so. A large file is read in two parts at once:
-// the later one from an entry border guessed near the middle, used when the
-// reading of the earlier part arrives there just after an entry's comma.
+// entries or cannot be read so. A large file is read in two parts at once
+// when there is a second core: the later one from an entry border guessed
+// near the middle, used when the reading of the earlier part arrives there
+// just after an entry's comma. The guess is there for speed alone:
+// bench/store_bench.cpp BM_LoadRecords, and the load within
+// bench/blank_fetch_bench.cpp BM_BlankFeedFetchRun.
 std::optional<StoreFileReading> read_in_pieces(const std::filesystem::path& path, StoreReading reading,
                                                const StorePieceSizes& sizes) {
     std::error_code no_size;
     const std::uintmax_t size = std::filesystem::file_size(path, no_size);
     PartReading first(reading, EntrySplitter::Start::before_list, no_size ? 0 : size);
     const auto add_to_first = [&first](std::string_view piece) { first.add(piece); };
-    const std::optional<std::uintmax_t> border =
-        !no_size && size >= sizes.two_parts_from ? entry_border_near(path, size / 2) : std::nullopt;
+    const bool in_two_parts = !no_size && size >= sizes.two_parts_from && parallel_threads() > 1;
+    const std::optional<std::uintmax_t> border = in_two_parts ? entry_border_near(path, size / 2) : std::nullopt;
 
     std::uintmax_t first_unread = 0;
     if (border) {
         PartReading later(reading, EntrySplitter::Start::after_comma, size - *border);
         std::atomic<bool> later_wanted = true;
-        auto later_read = std::async(std::launch::async, [&] {
+        auto later_read = alongside([&] {
             return read_file_in_pieces(path, [&](std::string_view piece) {
                 if (later_wanted) later.add(piece);
             }, *border, UINTMAX_MAX, sizes.piece_bytes);

@@ -31,7 +31,7 @@ enum class StoreReading {
 // which so reaches the pieces' borders and the two-part reading with small files.
 struct StorePieceSizes {
     std::size_t piece_bytes = FILE_PIECE_SIZE;
-    // Below this file size one thread reads the whole file.
+    // Below this file size, or with one core, one thread reads the whole file.
     std::uintmax_t two_parts_from = std::uintmax_t{1} << 20;
 };
 

@@ -26,7 +26,8 @@ void append_utf8(char32_t code_point, std::string& out) {
 }
 
 std::size_t skip_ascii(std::string_view bytes, std::size_t pos) {
-    // Eight bytes at a time while none has its high bit set.
+    // Eight bytes at a time while none has its high bit set: most bytes of
+    // German text are ASCII (bench/terms_bench.cpp BM_ToLower).
     constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
     while (pos + 8 <= bytes.size()) {
         std::uint64_t word;

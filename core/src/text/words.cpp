@@ -116,7 +116,9 @@ std::string to_lower(std::string_view text) {
 
 std::vector<std::string> _terms(std::string_view text) {
     std::vector<std::string> terms;
-    terms.reserve(text.size() / 8);  // German prose averages about seven bytes per word and separator
+    // German prose averages about seven bytes per word and separator
+    // (bench/terms_bench.cpp BM_TermsOfStore).
+    terms.reserve(text.size() / 8);
     for_each_term(text, [&](std::string_view term) { terms.emplace_back(term); });
     return terms;
 }
@@ -127,7 +129,7 @@ void for_each_term(std::string_view text, TermVisitor visit) {
     while (pos < text.size()) {
         const auto byte = static_cast<unsigned char>(text[pos]);
         if (byte < 0x80) {
-            // Fast path: a whole run of ASCII letters at once.
+            // Fast path: a whole run of ASCII letters at once (bench/terms_bench.cpp BM_TermsOfStore).
             std::size_t end = pos;
             while (end < text.size() && is_ascii_letter(text[end])) ++end;
             if (end == pos) {

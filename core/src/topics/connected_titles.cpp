@@ -16,6 +16,7 @@
 // The cost grows with the pairs and triples of each title's short tokens.
 // A title with very many short tokens would have too many of them; such a
 // class is instead tested against every class that shares a short token.
+// Measured by bench/topics_bench.cpp: BM_BuildTopicGroups and the cases beside it.
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
@@ -24,7 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "tessholm/in_two_halves.h"
+#include "tessholm/parallel_work.h"
 #include "tessholm/text/utf8.h"
 #include "tessholm/topics/detail.h"
 #include "tessholm/topics/topics.h"
@@ -99,8 +100,8 @@ private:
 };
 
 TokenClasses::TokenClasses(const std::vector<std::string_view>& titles) {
-    // Titles repeat: each distinct one is tokenised once, the two halves of
-    // them at once; tokens are then numbered in order of appearance.
+    // Titles repeat: each distinct one is tokenised once, parts of them at
+    // once; tokens are then numbered in order of appearance.
     std::unordered_map<std::string_view, std::size_t> distinct_of_title;
     distinct_of_title.reserve(titles.size());
     std::vector<std::string_view> distinct_titles;
@@ -114,7 +115,7 @@ TokenClasses::TokenClasses(const std::vector<std::string_view>& titles) {
     // Each title's tokens kept as one text, each token ended by a NUL (no
     // token holds one): thousands of titles' tokens take little room so.
     std::vector<std::string> tokens_of_distinct(distinct_titles.size());
-    in_two_halves(distinct_titles.size(), [&](std::size_t begin, std::size_t end) {
+    in_parts(distinct_titles.size(), [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             for (const std::string& token : _topic_token_list(distinct_titles[i])) {
                 tokens_of_distinct[i] += token;

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "tessholm/in_two_halves.h"
+#include "tessholm/parallel_work.h"
 #include "tessholm/record_index.h"
 #include "tessholm/text/text.h"
 #include "tessholm/topics/detail.h"
@@ -19,7 +19,7 @@ using detail::TopicDateTime;
 // Record positions newest first; equal date-times keep the input order.
 std::vector<const ArticleRecord*> newest_first(const std::vector<ArticleRecord>& records) {
     std::vector<std::pair<TopicDateTime, const ArticleRecord*>> dated(records.size());
-    in_two_halves(records.size(), [&](std::size_t begin, std::size_t end) {
+    in_parts(records.size(), [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) dated[i] = {detail::_topic_datetime(records[i]), &records[i]};
     });
     std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -32,7 +32,7 @@ std::vector<const ArticleRecord*> newest_first(const std::vector<ArticleRecord>&
 // The members of each group in sorted order, groups ordered by their first member.
 std::vector<std::vector<const ArticleRecord*>> connected_groups(const std::vector<const ArticleRecord*>& sorted) {
     std::vector<std::string_view> titles(sorted.size());
-    in_two_halves(sorted.size(), [&](std::size_t begin, std::size_t end) {
+    in_parts(sorted.size(), [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
             titles[i] = detail::_title_without_source(sorted[i]->title, sorted[i]->source);
     });
@@ -88,7 +88,7 @@ std::vector<TopicGroup> build_topic_groups(const std::vector<ArticleRecord>& rec
     const auto groups = connected_groups(newest_first(records));
     std::vector<TopicGroup> topics(groups.size());
     // Each topic is made on its own, its summary most of the work.
-    in_two_halves(groups.size(), [&](std::size_t begin, std::size_t end) {
+    in_parts(groups.size(), [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) topics[i] = make_topic(groups[i], new_ids);
     });
     return topics;

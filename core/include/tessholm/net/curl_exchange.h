@@ -53,10 +53,11 @@ struct CurlRequest {
     // The path is sent exactly as given (dot segments too), and credentials
     // written into the address are never sent.
     bool address_as_given = false;
-    // Keeps the calling thread's multi handle, so that libcurl keeps its parsed
-    // copy of the system's root certificates (about 0.1 s of processor time for
-    // every HTTPS request otherwise); then only the bundle file is used, and
-    // neither connections nor the DNS cache survive an exchange.
+    // Runs in one of the multi handles kept for such requests, so that libcurl
+    // keeps its parsed copy of the system's root certificates (about 0.1 s of
+    // processor time for every HTTPS request otherwise); then only the bundle
+    // file is used, and neither connections nor the DNS cache survive an
+    // exchange.
     bool keep_certificate_roots = false;
     // Undo the content codings gzip and deflate while the body arrives, so
     // that max_body_bytes bounds the decoded body; a body in any other coding
