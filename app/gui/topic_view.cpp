@@ -6,6 +6,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace tessholm {
 namespace {
@@ -40,15 +41,24 @@ QString newest_column_text(std::string_view newest_published) {
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(code_points.constData()), code_points.size());
 }
 
+QString topic_field_text(const TopicGroup& topic, TopicField field) {
+    switch (field) {
+        case TopicField::state:
+            return topic.new_article_count > 0 ? QStringLiteral("NEU") : QStringLiteral("BEREITS BEKANNT");
+        case TopicField::newest: return newest_column_text(topic.newest_published);
+        case TopicField::new_count: return QString::number(topic.new_article_count);
+        case TopicField::article_count: return QString::number(topic.article_ids.size());
+        case TopicField::category: return joined_categories(topic);
+        case TopicField::title: return to_qstring(topic.label);
+    }
+    return {};
+}
+
 QStringList topic_row_texts(const TopicGroup& topic) {
-    return {
-        topic.new_article_count > 0 ? QStringLiteral("NEU") : QStringLiteral("BEREITS BEKANNT"),
-        newest_column_text(topic.newest_published),
-        QString::number(topic.new_article_count),
-        QString::number(topic.article_ids.size()),
-        joined_categories(topic),
-        to_qstring(topic.label),
-    };
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(TOPIC_COLUMNS.size()));
+    for (const TopicColumn& column : TOPIC_COLUMNS) texts << topic_field_text(topic, column.field);
+    return texts;
 }
 
 std::vector<DetailPiece> topic_detail_pieces(const TopicGroup& topic) {
@@ -90,6 +100,19 @@ void write_detail_text(QTextDocument& document, const std::vector<DetailPiece>& 
 QString link_entry_text(int number, const ArticleRecord& record) {
     return QLatin1Char('[') + QString::number(number) + QStringLiteral("] ") + to_qstring(record.source) +
            QStringLiteral(" - ") + to_qstring(record.title);
+}
+
+std::vector<TopicLink> topic_links(const TopicGroup& topic, const std::vector<ArticleRecord>& records) {
+    std::unordered_map<std::string_view, const ArticleRecord*> by_id;
+    for (const ArticleRecord& record : records) by_id[record.record_id] = &record;  // the later one wins
+    std::vector<TopicLink> links;
+    for (const std::string& id : topic.article_ids) {
+        auto found = by_id.find(id);
+        if (found == by_id.end()) continue;  // takes no number
+        const ArticleRecord& record = *found->second;
+        links.push_back({link_entry_text(static_cast<int>(links.size()) + 1, record), record.final_url});
+    }
+    return links;
 }
 
 }  // namespace tessholm

@@ -15,7 +15,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace tessholm::test {
 namespace {
@@ -57,8 +57,7 @@ protected:
     // The headlines of the rows shown, from top to bottom.
     QStringList shown_titles() const {
         QStringList titles;
-        for (int row = 0; row < table().topLevelItemCount(); ++row)
-            if (!table().topLevelItem(row)->isHidden()) titles << table().topLevelItem(row)->text(5);
+        for (int row = 0; row < table_rows(); ++row) titles << cell(row, 5);
         return titles;
     }
 
@@ -172,20 +171,22 @@ TEST_F(WindowSearch, headings_sort_by_value_and_a_third_click_restores_the_group
         SCOPED_TRACE(c.column);
         click_heading(c.column);
         EXPECT_EQ(shown_titles(), c.ascending);
+        EXPECT_TRUE(table().header()->isSortIndicatorShown());
         click_heading(c.column);
         EXPECT_EQ(shown_titles(), c.descending);
         click_heading(c.column);
         EXPECT_EQ(shown_titles(), grouped);
+        EXPECT_FALSE(table().header()->isSortIndicatorShown());
     }
 
     // The sort stays when the table is refilled, and the selection when it sorts.
     click_heading(3);
     AlertAppTestAccess::fill_table(alert, sorting_table());
     EXPECT_EQ(shown_titles(), QStringList({deich, zander, aehre, apfel}));
-    table().setCurrentItem(table().topLevelItem(1));
+    click_row(1);
     click_heading(3);
-    ASSERT_EQ(table().selectedItems().size(), 1);
-    EXPECT_EQ(table().selectedItems()[0]->text(5), zander);
+    ASSERT_NE(selected_row(), -1);
+    EXPECT_EQ(cell(selected_row(), 5), zander);
 }
 
 }  // namespace
