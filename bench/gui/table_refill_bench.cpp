@@ -21,8 +21,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMainWindow>
-#include <QTimer>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QTreeView>
 
 #include <benchmark/benchmark.h>

@@ -113,8 +113,7 @@ TEST_F(WindowFetch, fetch_runs_on_a_worker_and_refills_the_table) {
     ASSERT_EQ(table_rows(), static_cast<int>(groups.size()));
     for (int row = 0; row < table_rows(); ++row) {
         QStringList shown;
-        for (int column = 0; column < static_cast<int>(TOPIC_COLUMNS.size()); ++column)
-            shown << cell(row, column);
+        for (int column = 0; column < static_cast<int>(TOPIC_COLUMNS.size()); ++column) shown << cell(row, column);
         EXPECT_EQ(shown, topic_row_texts(groups[static_cast<std::size_t>(row)]));
         EXPECT_EQ(shown[0], QString("NEU"));
     }
@@ -125,8 +124,7 @@ TEST_F(WindowFetch, fetch_runs_on_a_worker_and_refills_the_table) {
     ASSERT_TRUE(wait_for_fetch_end());
     EXPECT_EQ(status(), QString("Fertig: 0 neue Artikel, %1 insgesamt, Themen gruppiert.").arg(stored.size()));
     EXPECT_TRUE(AlertAppTestAccess::new_record_ids(alert).empty());
-    for (int row = 0; row < table_rows(); ++row)
-        EXPECT_EQ(cell(row, 0), QString("BEREITS BEKANNT"));
+    for (int row = 0; row < table_rows(); ++row) EXPECT_EQ(cell(row, 0), QString("BEREITS BEKANNT"));
 }
 
 TEST_F(WindowFetch, failed_feed_is_named_after_the_table_is_refilled) {
@@ -230,11 +228,11 @@ TEST_F(WindowFetch, closing_the_window_during_a_run_stops_it_and_leaves_store_an
         response.pauses = {{0, std::chrono::seconds(120)}};
         return response;
     });
-    site.route("/a.xml",
-               HttpResponse::ok("<rss version=\"2.0\"><channel><title>T</title><item><title>Tessholm eins</title><link>" +
-                                    site.url("/eins") + "</link></item><item><title>Tessholm zwei</title><link>" +
-                                    site.url("/haengt") + "</link></item></channel></rss>",
-                                "application/rss+xml"));
+    site.route("/a.xml", HttpResponse::ok(
+                             "<rss version=\"2.0\"><channel><title>T</title><item><title>Tessholm eins</title><link>" +
+                                 site.url("/eins") + "</link></item><item><title>Tessholm zwei</title><link>" +
+                                 site.url("/haengt") + "</link></item></channel></rss>",
+                             "application/rss+xml"));
     open_window();
     feed_text().setPlainText(QString::fromStdString(site.url("/a.xml")));
     QTest::mouseClick(&fetch_button(), Qt::LeftButton);

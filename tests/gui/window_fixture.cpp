@@ -7,6 +7,7 @@
 #include "tessholm/update/update_policy.h"
 
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
@@ -15,7 +16,6 @@
 #include <QSplitter>
 #include <QTest>
 #include <QTextEdit>
-#include <QItemSelectionModel>
 #include <QTreeView>
 
 #include <chrono>
@@ -146,9 +146,7 @@ QString WindowTest::status() const { return status_label().text(); }
 
 int WindowTest::table_rows() const { return table().model()->rowCount(); }
 
-QString WindowTest::cell(int row, int column) const {
-    return table().model()->index(row, column).data().toString();
-}
+QString WindowTest::cell(int row, int column) const { return table().model()->index(row, column).data().toString(); }
 
 QStringList WindowTest::row_texts(int row) const {
     QStringList texts;

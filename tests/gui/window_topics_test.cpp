@@ -36,8 +36,7 @@ protected:
         AlertApp& alert = open_window();
         int largest = 0;
         for (int row = 0; row < table_rows(); ++row)
-            if (cell(row, 3).toInt() > cell(largest, 3).toInt())
-                largest = row;
+            if (cell(row, 3).toInt() > cell(largest, 3).toInt()) largest = row;
         click_row(largest);
         return alert;
     }
