@@ -19,8 +19,20 @@
 namespace tessholm {
 namespace {
 
+class TopicTableView : public QTreeView {
+protected:
+    // Of a current row that the search hides, the view would make the next
+    // row current and select it; the selection follows only the user.
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override {
+        const QModelIndex current = currentIndex();
+        if (current.isValid() && current.row() >= start && current.row() <= end)
+            selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+        QTreeView::rowsAboutToBeRemoved(parent, start, end);
+    }
+};
+
 QTreeView* topic_table(QAbstractItemModel* shown) {
-    auto* table = new QTreeView;
+    auto* table = new TopicTableView;
     table->setObjectName(QStringLiteral("table"));
     table->setRootIsDecorated(false);
     table->setItemsExpandable(false);
@@ -73,6 +85,8 @@ TopicPane::TopicPane(QWidget* parent) : QGroupBox(QStringLiteral("Beiträge und 
 
     connect(search_field_, &QLineEdit::textChanged, proxy_, &TopicTableProxy::set_query);
     connect(proxy_, &TopicTableProxy::matches_changed, this, &TopicPane::_show_count);
+    connect(proxy_, &TopicTableProxy::matches_changed, this, &TopicPane::_restore_selection);
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { selected_position_.reset(); });
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TopicPane::_selection_changed);
     // After the view has sorted: the current row stays in sight.
     connect(table_->header(), &QHeaderView::sortIndicatorChanged, this, [this] {
@@ -99,8 +113,19 @@ void TopicPane::_show_count() {
 
 void TopicPane::_selection_changed() {
     const QModelIndexList selected = table_->selectionModel()->selectedRows();
-    if (selected.isEmpty()) return;
-    emit topic_selected(selected.front().data(TOPIC_POSITION_ROLE).value<qulonglong>());
+    if (selected.isEmpty() || restoring_selection_) return;
+    selected_position_ = selected.front().data(TOPIC_POSITION_ROLE).value<qulonglong>();
+    emit topic_selected(*selected_position_);
+}
+
+void TopicPane::_restore_selection() {
+    // A row the search hides leaves the selection; its topic still shows beside the table.
+    if (!selected_position_ || table_->selectionModel()->hasSelection()) return;
+    const QModelIndex shown = proxy_->mapFromSource(model_->index(static_cast<int>(*selected_position_), 0));
+    if (!shown.isValid()) return;
+    restoring_selection_ = true;
+    table_->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    restoring_selection_ = false;
 }
 
 }  // namespace tessholm

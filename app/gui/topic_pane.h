@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -47,12 +48,17 @@ signals:
 private:
     void _show_count();
     void _selection_changed();
+    // Selects the selected topic again once the search shows it again.
+    void _restore_selection();
 
     QLineEdit* search_field_ = nullptr;
     QLabel* count_label_ = nullptr;
     QTreeView* table_ = nullptr;
     TopicTableModel* model_ = nullptr;
     TopicTableProxy* proxy_ = nullptr;
+    // The topic last selected, also while the search hides it; none after a refill.
+    std::optional<std::size_t> selected_position_;
+    bool restoring_selection_ = false;
 };
 
 }  // namespace tessholm

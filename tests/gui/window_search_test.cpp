@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QTest>
 #include <QTreeView>
@@ -121,7 +122,20 @@ TEST_F(WindowSearch, typing_filters_topics_by_headline_source_category_and_summa
         EXPECT_EQ(count_text(), QString("%1 von 3 Themen").arg(c.shown.size())) << c.query;
     }
 
+    // A selected topic that the search hides stays in the detail view and is
+    // selected again when the search shows it again.
+    search_field().clear();
+    click_row(1);
+    ASSERT_EQ(link_list().count(), 1);
+    type_search("fähre");
+    EXPECT_EQ(selected_row(), -1);
+    EXPECT_EQ(link_list().item(0)->text(), "[1] Nordsee-Kurier - " + concert);
+    search_field().clear();
+    ASSERT_NE(selected_row(), -1);
+    EXPECT_EQ(cell(selected_row(), 5), concert);
+
     // A refilled table keeps the search.
+    search_field().clear();
     type_search("kurier");
     AlertAppTestAccess::reload_table(alert);
     wait_for_table();
