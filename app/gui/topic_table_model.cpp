@@ -11,12 +11,6 @@ void TopicTableModel::set_topics(std::vector<TopicRowCells> rows, std::vector<QS
     endResetModel();
 }
 
-int TopicTableModel::compare(int row, int other_row, int column) const {
-    const auto place = static_cast<std::size_t>(column);
-    return compare_sort_keys(rows_[static_cast<std::size_t>(row)].sort_keys[place],
-                             rows_[static_cast<std::size_t>(other_row)].sort_keys[place]);
-}
-
 int TopicTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
@@ -39,6 +33,8 @@ QVariant TopicTableModel::data(const QModelIndex& index, int role) const {
             if (column.text_as_tool_tip) return rows_[row].texts[index.column()];
             break;
         case TOPIC_POSITION_ROLE: return static_cast<qulonglong>(row);
+        case TOPIC_SORT_KEY_ROLE:
+            return QVariant::fromValue(rows_[row].sort_keys[static_cast<std::size_t>(index.column())]);
         default: break;
     }
     return {};

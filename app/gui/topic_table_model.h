@@ -16,6 +16,8 @@ namespace tessholm {
 // The topic's position in the window's groups (its row in this model), as a
 // qulonglong: what identifies the topic of a row in any sorted or filtered view.
 inline constexpr int TOPIC_POSITION_ROLE = Qt::UserRole;
+// The cell's TopicSortKey (compare_sort_keys): what the column sorts by.
+inline constexpr int TOPIC_SORT_KEY_ROLE = Qt::UserRole + 1;
 
 class TopicTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -28,8 +30,11 @@ public:
 
     // The searchable text of each row (searchable_texts), one per row.
     const std::vector<QString>& search_texts() const { return search_texts_; }
-    // How the two rows compare in the column, by its sort keys alone.
-    int compare(int row, int other_row, int column) const;
+    // What TOPIC_SORT_KEY_ROLE gives, without a QVariant: a sort of many
+    // rows compares hundreds of thousands of times.
+    const TopicSortKey& sort_key(int row, int column) const {
+        return rows_[static_cast<std::size_t>(row)].sort_keys[static_cast<std::size_t>(column)];
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -43,3 +48,5 @@ private:
 };
 
 }  // namespace tessholm
+
+Q_DECLARE_METATYPE(tessholm::TopicSortKey)

@@ -11,6 +11,7 @@ TopicTableProxy::TopicTableProxy(TopicTableModel* model, QObject* parent)
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { filter_.set_texts(model_->search_texts()); });
     connect(this, &QAbstractItemModel::modelReset, this, &TopicTableProxy::matches_changed);
     setSourceModel(model_);
+    setSortRole(TOPIC_SORT_KEY_ROLE);  // what lessThan reads straight from the model
 }
 
 void TopicTableProxy::set_query(const QString& query) {
@@ -25,7 +26,9 @@ bool TopicTableProxy::filterAcceptsRow(int source_row, const QModelIndex&) const
 }
 
 bool TopicTableProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
-    if (const int order = model_->compare(left.row(), right.row(), left.column()); order != 0) return order < 0;
+    const int order =
+        compare_sort_keys(model_->sort_key(left.row(), left.column()), model_->sort_key(right.row(), right.column()));
+    if (order != 0) return order < 0;
     // Equal values keep the grouping's order in both directions: a descending
     // sort asks whether the right row comes before the left.
     return sortOrder() == Qt::DescendingOrder ? left.row() > right.row() : left.row() < right.row();
