@@ -1,5 +1,4 @@
 // The window module's entry point (see window_module.h).
-#include "background_work.h"
 #include "console_output.h"
 #include "exit_status.h"
 #include "run_gui.h"
@@ -14,13 +13,9 @@ extern "C" TESSHOLM_WINDOW_MODULE_EXPORT int tessholm_run_window(const char* pro
                                                                  const char* resource_folder) {
     // No exception may leave the module: the executable's runtime could not catch it.
     try {
-        const int status = exit_code(tessholm::run_gui({.root = tessholm::path_from_utf8(program_folder),
-                                                        .resource_root = tessholm::path_from_utf8(resource_folder)}));
-        // Workers still running must not meet the static destructors of a
-        // normal exit; their files are replaced atomically, so leaving now
-        // loses nothing that was already saved.
-        if (tessholm::background_work_running()) tessholm::end_process_now(status);
-        return status;
+        // The window waits for its workers as it closes: none runs on when this returns.
+        return exit_code(tessholm::run_gui({.root = tessholm::path_from_utf8(program_folder),
+                                            .resource_root = tessholm::path_from_utf8(resource_folder)}));
     } catch (const std::exception& failure) {
         tessholm::print_error(std::string("Fehler: ") + failure.what() + "\n");
         return exit_code(tessholm::ExitStatus::failure);

@@ -1,19 +1,19 @@
 #include "alert_app.h"
 
 #include "qt_text.h"
+#include "run_progress_panel.h"
 #include "tessholm/store/config.h"
 #include "tessholm/store/config_lock.h"
+#include "topic_pane.h"
 #include "window_layout.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QIcon>
 #include <QLabel>
-#include <QListWidget>
 #include <QMainWindow>
-#include <QMouseEvent>
 #include <QSplitter>
 #include <QTimer>
+#include <QTreeView>
 
 #include <mutex>
 #include <system_error>
@@ -38,21 +38,27 @@ AlertApp::AlertApp(QMainWindow* window_, AlertAppOptions options)
     _build_ui();
     _install_shortcuts();
     new WindowLayoutMemory({window, window->findChild<QSplitter*>(QStringLiteral("main_split")),
-                            window->findChild<QSplitter*>(QStringLiteral("right_split")), table},
+                            window->findChild<QSplitter*>(QStringLiteral("right_split")), &topic_pane->table()},
                            config, options_.root);
-    // A worker's message is handled as soon as it is posted; the poll stays for
-    // the messages that arrive while a box is open.
-    result_queue->set_wake_up(
+    // The one way a worker's message reaches the window thread: posting it
+    // wakes the window, which handles it as soon as its loop runs.
+    result_queue.set_wake_up(
         [this] { QMetaObject::invokeMethod(this, &AlertApp::_take_result, Qt::QueuedConnection); });
     if (!reading.problem.empty()) _set_status(to_qstring(unusable_config_message(reading.problem)));
     _load_records_into_table();
     window->show();
-    QTimer::singleShot(POLL_INTERVAL_MS, this, &AlertApp::_poll_results);
     QTimer::singleShot(FIRST_UPDATE_CHECK_DELAY_MS, this, &AlertApp::_start_update_check);
 }
 
-// Workers may outlive the window: they must not wake it once it is gone.
-AlertApp::~AlertApp() { result_queue->set_wake_up({}); }
+AlertApp::~AlertApp() {
+    // What the workers post from now on is left unread.
+    result_queue.set_wake_up({});
+    // A run asked to stop ends its requests at once and saves what it has
+    // analysed; a write it has begun is completed. The update check ends
+    // within its time limit, a reload of the store when it has read it.
+    if (fetch_following) fetch_following->stop.request_stop();
+    workers.wait_for_all();
+}
 
 void AlertApp::_configure_window_icon() {
     const fs::path icon_path = options_.resource_root / "assets" / "tessholm_alert_logo.ico";
@@ -68,16 +74,6 @@ void AlertApp::_configure_window_icon() {
 void AlertApp::_set_status(const QString& text) {
     status_label->setText(text);
     emit status_changed(text);
-}
-
-bool AlertApp::eventFilter(QObject* watched, QEvent* event) {
-    // A double click with the first mouse button on the link list opens a link.
-    if (watched == link_list->viewport() && event->type() == QEvent::MouseButtonDblClick &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        _open_selected_link();
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 }  // namespace tessholm

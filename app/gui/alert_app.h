@@ -1,13 +1,18 @@
-// AlertApp: the controller of the main window. It builds the window's
-// widgets, fills the topic table from the article store, and runs fetch runs
-// and update checks on worker threads whose results come back through
-// result_queue, polled on the window thread every 150 ms.
+// AlertApp: the controller of the main window. It places the window's panes
+// (feed group, topic pane, detail pane, link pane) and the action bar, wires
+// them, and runs fetch runs, update checks and reloads of the store on
+// worker threads it owns. Workers post their results to result_queue, whose
+// wake-up has the window thread handle them one at a time.
 //
 // Only the window thread touches the widgets and the fields below; the
-// workers get copies of their inputs and post one message each.
+// workers get copies of their inputs and post one message each. Destroying
+// the controller (the window closes) asks a fetch run in progress to stop
+// and waits for every worker: a run then saves what it has analysed, so
+// that store and reports agree when the window is gone.
 #pragma once
 
 #include "feed_list_check.h"
+#include "owned_workers.h"
 #include "result_queue.h"
 #include "tessholm/json/json.h"
 #include "tessholm/records.h"
@@ -19,32 +24,27 @@
 #include <QString>
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
-class QGroupBox;
 class QHBoxLayout;
 class QLabel;
-class QLineEdit;
-class QListWidget;
 class QMainWindow;
-class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
-class QTextEdit;
-class QTreeWidget;
 
 namespace tessholm {
 
-class TopicSearch;
-class TopicTableSort;
+class DetailPane;
+class FeedGroup;
+class LinkPane;
 class RunFollowing;
 class RunProgressPanel;
+class TopicPane;
 
-inline constexpr int POLL_INTERVAL_MS = 150;
 inline constexpr int FIRST_UPDATE_CHECK_DELAY_MS = 400;
 inline constexpr int CLOSE_AFTER_REQUIRED_UPDATE_MS = 100;
 
@@ -64,9 +64,9 @@ class AlertApp : public QObject {
     Q_OBJECT
 
 public:
-    // Builds the window's content on `window`, shows it and schedules the first
-    // poll and the first update check. The controller is a child of the
-    // window and lives as long as it.
+    // Builds the window's content on `window`, shows it and schedules the
+    // first update check. The controller is a child of the window and lives
+    // as long as it.
     //
     // The widgets a user works with carry object names, by which tests find
     // them: feed_text, fetch_button, report_button, save_button,
@@ -74,32 +74,22 @@ public:
     // topic_count_label, table, detail, link_list, open_link_button; while a
     // fetch run is in progress also run_progress_bar and stop_button.
     AlertApp(QMainWindow* window, AlertAppOptions options);
+    // Stops a fetch run in progress and waits for every worker.
     ~AlertApp() override;
 
 signals:
     void status_changed(const QString& status);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     friend class AlertAppTestAccess;
 
-    // The window's content, one function per area from top to bottom; each
-    // returns its area for _build_ui to place.
+    // The window's content from top to bottom.
     void _build_ui();
-    QGroupBox* _build_feed_group();
     QHBoxLayout* _build_action_bar();
-    // The table on the left and the detail view above the links on the right.
+    // The topic pane on the left and the detail pane above the link pane on the right.
     QSplitter* _build_panes();
-    QGroupBox* _build_topic_pane();
-    // The search field and the count of the topics it finds, above the table.
-    QHBoxLayout* _build_search_row();
-    QGroupBox* _build_detail_pane();
-    QGroupBox* _build_link_pane();
     void _configure_window_icon();
-    // F5 starts a fetch run, Ctrl+F goes to the search field, Enter in the
-    // table or the link list opens the selected link.
+    // F5 starts a fetch run, Ctrl+F goes to the search field.
     void _install_shortcuts();
 
     // False when the feed list was refused or the configuration file could
@@ -110,9 +100,9 @@ private:
     bool _save_feed_list(const FeedListCheck& check);
     void _start_fetch();
     void _start_update_check();
-    void _poll_results();
     // Handles the oldest message, unless a message is being handled (its box
-    // runs an event loop of its own): that one waits for the poll after the box.
+    // runs an event loop of its own): the messages that arrive meanwhile are
+    // taken one by one after it.
     void _take_result();
     void _handle_fetch_success(FetchOutcome& outcome);
     // However a fetch run ended: the fetch button back, the progress gone.
@@ -125,51 +115,45 @@ private:
     void _load_records_into_table();
     // Takes the records and their topics (newest first) and refills the table.
     void _fill_table(TableContent content);
-    void _show_selected();
-    void _open_selected_link();
+    void _show_topic(std::size_t position);
     // Hands an address from a feed to the browser when it is http or https.
-    void _open_feed_address(const std::string& address);
+    void _open_feed_address(const QString& address);
     void _open_report();
     // Status and box when the browser could not be started with an address.
     void _tell_not_opened(const QString& what, const QString& address);
 
-    // Worker threads: they see nothing of the window but the queue.
-    static void _fetch_worker(std::shared_ptr<ResultQueue> queue, std::filesystem::path root,
-                              std::filesystem::path resource_root, std::vector<std::string> feed_urls,
-                              std::vector<std::string> keywords, PageReading pages,
-                              std::chrono::milliseconds lock_wait_limit, std::shared_ptr<RunFollowing> following);
-    static void _update_worker(std::shared_ptr<ResultQueue> queue, std::filesystem::path root,
-                               ManifestTransport transport);
+    // The workers' work: they see nothing of the window but the queue.
+    static void _fetch_work(ResultQueue& queue, std::filesystem::path root, std::filesystem::path resource_root,
+                            std::vector<std::string> feed_urls, std::vector<std::string> keywords, PageReading pages,
+                            std::chrono::milliseconds lock_wait_limit, std::shared_ptr<RunFollowing> following);
+    static void _update_work(ResultQueue& queue, std::filesystem::path root, ManifestTransport transport);
     // The store at root grouped with new_ids: what a worker hands to the table.
     static TableContent _read_table_content(const std::filesystem::path& root, const RecordIdSet& new_ids);
-    static void _table_worker(std::shared_ptr<ResultQueue> queue, std::filesystem::path root, RecordIdSet new_ids);
+    static void _table_work(ResultQueue& queue, std::filesystem::path root, RecordIdSet new_ids);
 
     QMainWindow* window;
     AlertAppOptions options_;
     Json config;
-    std::shared_ptr<ResultQueue> result_queue = std::make_shared<ResultQueue>();
+    ResultQueue result_queue;
+    OwnedWorkers workers;
     std::vector<ArticleRecord> records;
     std::vector<TopicGroup> groups;
     RecordIdSet current_new_ids;
-    std::vector<std::pair<std::string, std::string>> topic_links;  // (title, address)
+    // The fetch run in progress, if any: what stops it.
+    std::shared_ptr<RunFollowing> fetch_following;
     bool update_check_running = false;
     bool fetch_running = false;
     bool table_load_pending = false;  // a "table" message is awaited
     bool handling_result = false;     // a message is being handled
 
-    QPlainTextEdit* feed_text = nullptr;
+    FeedGroup* feed_group = nullptr;
     QPushButton* fetch_button = nullptr;
     QPushButton* update_button = nullptr;
     QLabel* status_label = nullptr;
-    QLineEdit* search_field = nullptr;
-    QLabel* topic_count_label = nullptr;
-    TopicSearch* topic_search = nullptr;
-    TopicTableSort* topic_sort = nullptr;
     RunProgressPanel* run_progress = nullptr;
-    QTreeWidget* table = nullptr;
-    QTextEdit* detail = nullptr;
-    QListWidget* link_list = nullptr;
-    QPushButton* open_link_button = nullptr;
+    TopicPane* topic_pane = nullptr;
+    DetailPane* detail_pane = nullptr;
+    LinkPane* link_pane = nullptr;
 };
 
 }  // namespace tessholm

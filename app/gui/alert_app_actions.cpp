@@ -2,18 +2,18 @@
 // checks, and handling their results on the window thread.
 #include "alert_app.h"
 
-#include "background_work.h"
 #include "desktop_services.h"
 #include "feed_failures.h"
+#include "feed_group.h"
 #include "qt_text.h"
 #include "run_progress_panel.h"
 #include "tessholm/store/config.h"
 #include "tessholm/store/config_lock.h"
 #include "tessholm/update/app_version.h"
 #include "tessholm/update/update_check.h"
+#include "update_required_box.h"
 
 #include <QMainWindow>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -34,7 +34,7 @@ QString with_note(const QString& status, const QString& note) {
 
 }  // namespace
 
-bool AlertApp::_save_current_config() { return _save_feed_list(check_feed_list(feed_text->toPlainText())); }
+bool AlertApp::_save_current_config() { return _save_feed_list(check_feed_list(feed_group->feed_text())); }
 
 bool AlertApp::_save_feed_list(const FeedListCheck& check) {
     if (!check.problems.isEmpty()) {
@@ -66,7 +66,7 @@ bool AlertApp::_save_feed_list(const FeedListCheck& check) {
 
 void AlertApp::_start_fetch() {
     if (fetch_running) return;
-    FeedListCheck check = check_feed_list(feed_text->toPlainText());
+    FeedListCheck check = check_feed_list(feed_group->feed_text());
     if (check.urls.empty() && check.problems.isEmpty()) {
         show_message_box(window, MessageBoxKind::information, QStringLiteral("Feed-URL fehlt"),
                          QStringLiteral("Bitte zuerst mindestens eine Google-News-RSS-URL eintragen."));
@@ -80,25 +80,24 @@ void AlertApp::_start_fetch() {
     fetch_running = true;
     fetch_button->setEnabled(false);
     _set_status(with_note(FETCHING_STATUS, duplicate_note(check.duplicate_lines)));
-    auto following = std::make_shared<RunFollowing>();
-    run_progress->begin(following);
-    start_background_work([queue = result_queue, root = options_.root, resource_root = options_.resource_root,
-                           urls = std::move(check.urls), keywords = std::move(keywords), pages = std::move(pages),
-                           lock_wait_limit = options_.fetch_lock_wait_limit, following]() mutable {
-        _fetch_worker(queue, root, resource_root, std::move(urls), std::move(keywords), std::move(pages),
-                      lock_wait_limit, std::move(following));
+    fetch_following = std::make_shared<RunFollowing>();
+    run_progress->begin(fetch_following);
+    workers.start([queue = &result_queue, root = options_.root, resource_root = options_.resource_root,
+                   urls = std::move(check.urls), keywords = std::move(keywords), pages = std::move(pages),
+                   lock_wait_limit = options_.fetch_lock_wait_limit, following = fetch_following]() mutable {
+        _fetch_work(*queue, root, resource_root, std::move(urls), std::move(keywords), std::move(pages),
+                    lock_wait_limit, std::move(following));
     });
 }
 
-void AlertApp::_fetch_worker(std::shared_ptr<ResultQueue> queue, std::filesystem::path root,
-                             std::filesystem::path resource_root, std::vector<std::string> feed_urls,
-                             std::vector<std::string> keywords, PageReading pages,
-                             std::chrono::milliseconds lock_wait_limit, std::shared_ptr<RunFollowing> following) {
+void AlertApp::_fetch_work(ResultQueue& queue, std::filesystem::path root, std::filesystem::path resource_root,
+                           std::vector<std::string> feed_urls, std::vector<std::string> keywords, PageReading pages,
+                           std::chrono::milliseconds lock_wait_limit, std::shared_ptr<RunFollowing> following) {
     try {
         FolderLockWait lock_wait;
         lock_wait.limit = lock_wait_limit;
         lock_wait.on_waiting = [&queue](bool waiting) {
-            queue->post({ResultKind::status, waiting ? std::string(WAITING_FOR_OTHER_RUN) : to_utf8(FETCHING_STATUS)});
+            queue.post({ResultKind::status, waiting ? std::string(WAITING_FOR_OTHER_RUN) : to_utf8(FETCHING_STATUS)});
         };
         // The run hands over the store as it saved it, already grouped.
         FetchRunOutcome run = process_feeds_with_topics({.root = root,
@@ -111,13 +110,13 @@ void AlertApp::_fetch_worker(std::shared_ptr<ResultQueue> queue, std::filesystem
         FetchOutcome outcome{std::move(run.result), TableContent{std::move(run.records), std::move(run.topics)},
                              feed_urls.size()};
         prepare_for_window(outcome.table);
-        queue->post({ResultKind::success, std::move(outcome)});
+        queue.post({ResultKind::success, std::move(outcome)});
     } catch (const FolderLockWaitStopped& stopped) {
-        queue->post({ResultKind::stopped_before_start, std::string(stopped.what())});
+        queue.post({ResultKind::stopped_before_start, std::string(stopped.what())});
     } catch (const std::exception& failure) {
-        queue->post({ResultKind::error, std::string(failure.what())});
+        queue.post({ResultKind::error, std::string(failure.what())});
     } catch (...) {
-        queue->post({ResultKind::error, std::string("Unbekannter Fehler beim Abruf.")});
+        queue.post({ResultKind::error, std::string("Unbekannter Fehler beim Abruf.")});
     }
 }
 
@@ -125,24 +124,15 @@ void AlertApp::_start_update_check() {
     if (update_check_running) return;
     update_check_running = true;
     update_button->setEnabled(false);
-    start_background_work([queue = result_queue, root = options_.root, transport = options_.update_transport] {
-        _update_worker(queue, root, transport);
+    workers.start([queue = &result_queue, root = options_.root, transport = options_.update_transport] {
+        _update_work(*queue, root, transport);
     });
 }
 
-void AlertApp::_update_worker(std::shared_ptr<ResultQueue> queue, std::filesystem::path root,
-                              ManifestTransport transport) {
+void AlertApp::_update_work(ResultQueue& queue, std::filesystem::path root, ManifestTransport transport) {
     // The check records every failure itself and never throws.
-    queue->post({ResultKind::update,
-                 check_for_updates(root, APP_VERSION, std::nullopt, UPDATE_CHECK_TIMEOUT_SECONDS, transport)});
-}
-
-void AlertApp::_poll_results() {
-    QPointer<AlertApp> self(this);
-    _take_result();
-    // Scheduled only now, after any box has been closed: no message is handled
-    // while a box is open.
-    if (self) QTimer::singleShot(POLL_INTERVAL_MS, this, &AlertApp::_poll_results);
+    queue.post({ResultKind::update,
+                check_for_updates(root, APP_VERSION, std::nullopt, UPDATE_CHECK_TIMEOUT_SECONDS, transport)});
 }
 
 void AlertApp::_take_result() {
@@ -151,7 +141,7 @@ void AlertApp::_take_result() {
     // when it returns if the window was destroyed meanwhile.
     QPointer<AlertApp> self(this);
     handling_result = true;
-    if (std::optional<ResultMessage> message = result_queue->try_take()) {
+    if (std::optional<ResultMessage> message = result_queue.try_take()) {
         switch (message->kind) {
             case ResultKind::update:
                 update_check_running = false;
@@ -181,7 +171,10 @@ void AlertApp::_take_result() {
                 break;
         }
     }
-    if (self) handling_result = false;
+    if (!self) return;
+    handling_result = false;
+    // Messages that arrived while a box was open were not taken when they woke the window.
+    if (!result_queue.empty()) QMetaObject::invokeMethod(this, &AlertApp::_take_result, Qt::QueuedConnection);
 }
 
 void AlertApp::_handle_fetch_success(FetchOutcome& outcome) {
@@ -207,17 +200,14 @@ void AlertApp::_handle_fetch_success(FetchOutcome& outcome) {
 
 void AlertApp::_end_fetch() {
     fetch_running = false;
+    fetch_following.reset();
     fetch_button->setEnabled(true);
     run_progress->end();
 }
 
 void AlertApp::_apply_update_state(const UpdateState& state) {
     if (state.required) {
-        const QString deadline = state.deadline ? to_qstring(format_date(*state.deadline)) : QString();
-        show_message_box(window, MessageBoxKind::warning, QStringLiteral("Update erforderlich"),
-                         QStringLiteral("Die Version %1 ist seit dem %2 erforderlich.\n\n"
-                                        "Bitte installieren Sie die aktuelle Version. Das Programm wird jetzt beendet.")
-                             .arg(to_qstring(state.available_version), deadline));
+        show_update_required_box(window, state, UpdateRequiredMoment::window_open);
         QTimer::singleShot(CLOSE_AFTER_REQUIRED_UPDATE_MS, window, &QObject::deleteLater);
     } else if (!state.available_version.empty()) {
         const QString version = to_qstring(state.available_version);

@@ -6,6 +6,7 @@
 
 #include "alert_app.h"
 
+#include <cstddef>
 #include <utility>
 
 namespace tessholm {
@@ -16,7 +17,9 @@ public:
     // stand for a reload under way.
     static bool& table_load_pending(AlertApp& app) { return app.table_load_pending; }
     // The queue the workers post to, for posting a worker's message directly.
-    static ResultQueue& result_queue(AlertApp& app) { return *app.result_queue; }
+    static ResultQueue& result_queue(AlertApp& app) { return app.result_queue; }
+    // The workers started and not yet seen to have returned.
+    static std::size_t running_workers(const AlertApp& app) { return app.workers.running(); }
     // The configuration as the window last read or saved it.
     static const Json& config(const AlertApp& app) { return app.config; }
     // The ids of the articles the last fetch run found new.

@@ -2,24 +2,18 @@
 // links and the report in the browser.
 #include "alert_app.h"
 
-#include "background_work.h"
 #include "desktop_services.h"
+#include "detail_pane.h"
+#include "link_pane.h"
 #include "qt_text.h"
-#include "tessholm/record_index.h"
 #include "tessholm/reports/reports.h"
 #include "tessholm/store/article_store.h"
 #include "tessholm/store/folder_lock.h"
-#include "topic_row.h"
-#include "topic_search.h"
-#include "topic_table_sort.h"
+#include "topic_pane.h"
 #include "topic_view.h"
 
 #include <QDir>
-#include <QListWidget>
 #include <QMainWindow>
-#include <QPushButton>
-#include <QTextEdit>
-#include <QTreeWidget>
 #include <QUrl>
 
 #include <exception>
@@ -38,14 +32,14 @@ TableContent AlertApp::_read_table_content(const fs::path& root, const RecordIdS
 
 void AlertApp::_load_records_into_table() {
     table_load_pending = true;
-    start_background_work([queue = result_queue, root = options_.root, new_ids = current_new_ids]() mutable {
-        _table_worker(std::move(queue), std::move(root), std::move(new_ids));
+    workers.start([queue = &result_queue, root = options_.root, new_ids = current_new_ids]() mutable {
+        _table_work(*queue, std::move(root), std::move(new_ids));
     });
 }
 
-void AlertApp::_table_worker(std::shared_ptr<ResultQueue> queue, fs::path root, RecordIdSet new_ids) {
+void AlertApp::_table_work(ResultQueue& queue, fs::path root, RecordIdSet new_ids) {
     try {
-        queue->post({ResultKind::table, _read_table_content(root, new_ids)});
+        queue.post({ResultKind::table, _read_table_content(root, new_ids)});
     } catch (const std::exception&) {
         // Out of memory: no message, the table stays as it is.
     }
@@ -56,65 +50,27 @@ void AlertApp::_fill_table(TableContent content) {
     records = std::move(content.records);
     // Newest topic first, as grouped; the table does not use the report's order.
     groups = std::move(content.groups);
-
-    QList<QTreeWidgetItem*> rows;
-    rows.reserve(static_cast<qsizetype>(groups.size()));
-    for (std::size_t position = 0; position < groups.size(); ++position)
-        rows.append(new TopicRow(groups[position], std::move(content.row_cells[position]), position));
-    // Clearing the table clears its selection; _show_selected then finds no
-    // row and leaves the detail view and the links as they are.
-    table->clear();
-    table->addTopLevelItems(rows);
-    // The user's sort and search stay as they were.
-    topic_sort->reapply();
-    topic_search->set_texts(std::move(content.search_texts));
+    // The refill clears the table's selection, which leaves the detail view
+    // and the links as they are. The user's sort and search stay as they were.
+    topic_pane->show_topics(std::move(content.row_cells), std::move(content.search_texts));
 }
 
-void AlertApp::_show_selected() {
-    const QList<QTreeWidgetItem*> selected = table->selectedItems();
-    if (selected.isEmpty()) return;
-    bool valid_id = false;
-    const std::size_t position = selected.front()->data(0, Qt::UserRole).toString().toULongLong(&valid_id);
-    if (!valid_id || position >= groups.size()) return;
+void AlertApp::_show_topic(std::size_t position) {
+    if (position >= groups.size()) return;
     const TopicGroup& topic = groups[position];
-
-    const RecordIndex by_id(records);
-
-    topic_links.clear();
-    link_list->clear();
-    for (const std::string& id : topic.article_ids) {
-        const ArticleRecord* found = by_id.find(id);
-        if (found == nullptr) continue;  // takes no number
-        const ArticleRecord& record = *found;
-        topic_links.emplace_back(record.title, record.final_url);
-        link_list->addItem(link_entry_text(static_cast<int>(topic_links.size()), record));
-    }
-
-    write_detail_text(*detail->document(), topic_detail_pieces(topic));
-    open_link_button->setEnabled(!topic_links.empty());
+    link_pane->show_links(topic_links(topic, records));
+    detail_pane->show_topic(topic);
 }
 
-void AlertApp::_open_selected_link() {
-    int row = -1;
-    if (const QList<QListWidgetItem*> selected = link_list->selectedItems(); !selected.isEmpty())
-        row = link_list->row(selected.front());
-    else if (!topic_links.empty()) {
-        row = 0;
-        link_list->setCurrentRow(0);
-    }
-    if (row < 0 || static_cast<std::size_t>(row) >= topic_links.size()) return;
-    _open_feed_address(topic_links[static_cast<std::size_t>(row)].second);
-}
-
-void AlertApp::_open_feed_address(const std::string& address) {
+void AlertApp::_open_feed_address(const QString& address) {
     // Addresses come from feeds: only web addresses go to the browser, never
     // javascript:, file: or the address of a local program.
-    const QUrl url(to_qstring(address));
+    const QUrl url(address);
     if (!is_web_address(url)) {
         _set_status(QStringLiteral("Link nicht geöffnet: Nur http- und https-Adressen werden im Browser geöffnet."));
         return;
     }
-    if (!open_address(url)) _tell_not_opened(QStringLiteral("Link"), to_qstring(address));
+    if (!open_address(url)) _tell_not_opened(QStringLiteral("Link"), address);
 }
 
 void AlertApp::_open_report() {

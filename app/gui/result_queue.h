@@ -1,5 +1,6 @@
 // The first-in-first-out queue through which the worker threads report to the
-// window thread. Posting never blocks for long and taking never waits.
+// window thread. Posting never blocks for long, wakes the taker, and taking
+// never waits.
 #pragma once
 
 #include "table_content.h"
@@ -52,12 +53,17 @@ public:
         if (wake_up_) wake_up_();
     }
 
-    // Called on the posting thread after each post, so that the taker need
-    // not wait for its next poll. Setting it waits for a call in progress:
-    // once cleared, it is never called again.
+    // Called on the posting thread after each post, to wake the taker.
+    // Setting it waits for a call in progress: once cleared, it is never
+    // called again.
     void set_wake_up(std::function<void()> wake_up) {
         std::lock_guard lock(wake_up_mutex_);
         wake_up_ = std::move(wake_up);
+    }
+
+    bool empty() {
+        std::lock_guard lock(mutex_);
+        return messages_.empty();
     }
 
     // The oldest message, or nothing when the queue is empty.

@@ -1,12 +1,12 @@
 #include "run_gui.h"
 
 #include "desktop_services.h"
-#include "qt_text.h"
 #include "single_instance.h"
 #include "tessholm/store/config.h"
 #include "tessholm/store/config_lock.h"
 #include "tessholm/update/app_version.h"
 #include "tessholm/update/update_policy.h"
+#include "update_required_box.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -59,11 +59,7 @@ ExitStatus run_gui(const AlertAppOptions& options) {
     const UpdateState state = stored_update_state(options.root);
     if (state.required) {
         window->hide();
-        const QString deadline = state.deadline ? to_qstring(format_date(*state.deadline)) : QString();
-        show_message_box(nullptr, MessageBoxKind::warning, QStringLiteral("Update erforderlich"),
-                         QStringLiteral("Die Version %1 ist seit dem %2 erforderlich.\n\n"
-                                        "Bitte installieren Sie die aktuelle Version von %3")
-                             .arg(to_qstring(state.available_version), deadline, to_qstring(PRODUCT_URL)));
+        show_update_required_box(nullptr, state, UpdateRequiredMoment::before_window);
         delete window.data();
         return ExitStatus::update_required;
     }

@@ -2,21 +2,12 @@
 
 #include <QCollator>
 #include <QHash>
-#include <QHeaderView>
 #include <QLocale>
-#include <QTreeWidget>
 
 #include <utility>
 
 namespace tessholm {
 namespace {
-
-// Positions in TOPIC_COLUMNS of the columns that do not sort as text.
-enum Column { newest_column = 1, new_count_column = 2, article_count_column = 3, title_column = 5 };
-
-bool sorts_as_text(std::size_t column) {
-    return column != newest_column && column != new_count_column && column != article_count_column;
-}
 
 template <typename Value>
 int three_way(const Value& a, const Value& b) {
@@ -33,6 +24,13 @@ QCollator german_order() {
 
 }  // namespace
 
+int compare_sort_keys(const TopicSortKey& a, const TopicSortKey& b) {
+    if (a.index() != b.index()) return three_way(a.index(), b.index());  // none first
+    if (const auto* number = std::get_if<std::int64_t>(&a)) return three_way(*number, std::get<std::int64_t>(b));
+    if (const auto* key = std::get_if<QCollatorSortKey>(&a)) return key->compare(std::get<QCollatorSortKey>(b));
+    return 0;
+}
+
 std::vector<TopicRowCells> topic_row_cells(const std::vector<TopicGroup>& groups) {
     const QCollator collator = german_order();
     // Status and category repeat from topic to topic: one key per text.
@@ -45,70 +43,25 @@ std::vector<TopicRowCells> topic_row_cells(const std::vector<TopicGroup>& groups
     std::vector<TopicRowCells> rows;
     rows.reserve(groups.size());
     for (const TopicGroup& topic : groups) {
-        TopicRowCells row{topic_row_texts(topic), {}, {}};
-        if (const auto newest = read_stored_date_time(topic.newest_published))
-            row.newest_ms = newest->toMSecsSinceEpoch();
+        TopicRowCells row{topic_row_texts(topic), {}};
         for (std::size_t column = 0; column < TOPIC_COLUMNS.size(); ++column) {
-            if (!sorts_as_text(column)) continue;
             const QString& text = row.texts[static_cast<qsizetype>(column)];
-            row.text_keys[column] = column == title_column ? collator.sortKey(text) : key_of(text);
+            TopicSortKey& key = row.sort_keys[column];
+            switch (TOPIC_COLUMNS[column].field) {
+                case TopicField::newest:
+                    if (const auto newest = read_stored_date_time(topic.newest_published))
+                        key = newest->toMSecsSinceEpoch();
+                    break;
+                case TopicField::new_count: key = static_cast<std::int64_t>(topic.new_article_count); break;
+                case TopicField::article_count: key = static_cast<std::int64_t>(topic.article_ids.size()); break;
+                case TopicField::title: key = collator.sortKey(text); break;  // hardly ever repeats
+                case TopicField::state:
+                case TopicField::category: key = key_of(text); break;
+            }
         }
         rows.push_back(std::move(row));
     }
     return rows;
-}
-
-TopicRow::TopicRow(const TopicGroup& topic, TopicRowCells cells, std::size_t position)
-    : QTreeWidgetItem(cells.texts),
-      position_(position),
-      newest_ms_(cells.newest_ms),
-      new_count_(topic.new_article_count),
-      article_count_(topic.article_ids.size()),
-      text_keys_(std::move(cells.text_keys)) {}
-
-// The row id, the alignments and the tool tips follow from the row and its
-// columns: answered when asked, not stored in every row of a large table.
-QVariant TopicRow::data(int column, int role) const {
-    const int last = static_cast<int>(TOPIC_COLUMNS.size()) - 1;
-    if (column < 0 || column > last) return QTreeWidgetItem::data(column, role);
-    switch (role) {
-        case Qt::UserRole:
-            if (column == 0) return QString::number(position_);
-            break;
-        case Qt::TextAlignmentRole:
-            return static_cast<int>(column_alignment(TOPIC_COLUMNS[static_cast<std::size_t>(column)]));
-        case Qt::ToolTipRole:
-            // Cut cells show their whole text on hovering.
-            if (column >= last - 1) return text(column);
-            break;
-        default: break;
-    }
-    return QTreeWidgetItem::data(column, role);
-}
-
-int TopicRow::compare_in_column(const TopicRow& other, int column) const {
-    switch (column) {
-        case newest_column: return three_way(newest_ms_, other.newest_ms_);  // unreadable times first
-        case new_count_column: return three_way(new_count_, other.new_count_);
-        case article_count_column: return three_way(article_count_, other.article_count_);
-        default: {
-            const auto& key = text_keys_[static_cast<std::size_t>(column)];
-            const auto& other_key = other.text_keys_[static_cast<std::size_t>(column)];
-            return key && other_key ? key->compare(*other_key) : 0;
-        }
-    }
-}
-
-bool TopicRow::operator<(const QTreeWidgetItem& other_item) const {
-    const auto& other = static_cast<const TopicRow&>(other_item);
-    const QTreeWidget* table = treeWidget();
-    const QHeaderView* header = table ? table->header() : nullptr;
-    if (!header || !header->isSortIndicatorShown()) return position_ < other.position_;
-    if (const int order = compare_in_column(other, table->sortColumn()); order != 0) return order < 0;
-    // Equal values keep the grouping's order in both directions; a descending
-    // sort asks whether the other row comes first.
-    const bool descending = header->sortIndicatorOrder() == Qt::DescendingOrder;
-    return descending ? position_ > other.position_ : position_ < other.position_;
 }
 
 }  // namespace tessholm

@@ -5,7 +5,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QStyle>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -13,7 +13,7 @@ namespace tessholm {
 namespace {
 
 // Room for the column's heading and for its usual longest value.
-int natural_width(const QTreeWidget& table, int column) {
+int natural_width(const QTreeView& table, int column) {
     const TopicColumn& definition = TOPIC_COLUMNS[static_cast<std::size_t>(column)];
     // An item view leaves this margin on both sides of a cell's text; a few
     // pixels more keep the text off the next column.
@@ -25,10 +25,10 @@ int natural_width(const QTreeWidget& table, int column) {
 
 }  // namespace
 
-HeadlineColumnFit::HeadlineColumnFit(QTreeWidget* table) : QObject(table), table_(table) {
+HeadlineColumnFit::HeadlineColumnFit(QTreeView* table) : QObject(table), table_(table) {
     QHeaderView* header = table_->header();
     header->setStretchLastSection(false);
-    const int headline = table_->columnCount() - 1;
+    const int headline = table_->header()->count() - 1;
     for (int column = 0; column < headline; ++column) {
         header->setSectionResizeMode(column, QHeaderView::Interactive);
         table_->setColumnWidth(column, natural_width(*table_, column));
@@ -47,15 +47,15 @@ bool HeadlineColumnFit::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void HeadlineColumnFit::_fit_headline() {
-    const int headline = table_->columnCount() - 1;
+    const int headline = table_->header()->count() - 1;
     int others = 0;
     for (int column = 0; column < headline; ++column) others += table_->columnWidth(column);
     table_->setColumnWidth(headline, std::max(MIN_HEADLINE_WIDTH, table_->viewport()->width() - others));
 }
 
-int table_width_for_headline(const QTreeWidget& table, int headline_width) {
+int table_width_for_headline(const QTreeView& table, int headline_width) {
     int width = headline_width + 2 * table.frameWidth();
-    for (int column = 0; column + 1 < table.columnCount(); ++column) width += table.columnWidth(column);
+    for (int column = 0; column + 1 < table.header()->count(); ++column) width += table.columnWidth(column);
     // The vertical scroll bar is always shown.
     return width + table.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &table);
 }

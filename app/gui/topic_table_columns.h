@@ -7,7 +7,7 @@
 
 #include <QObject>
 
-class QTreeWidget;
+class QTreeView;
 
 namespace tessholm {
 
@@ -20,7 +20,7 @@ class HeadlineColumnFit : public QObject {
 
 public:
     // Sizes the columns of the table, whose last column is the headline.
-    explicit HeadlineColumnFit(QTreeWidget* table);
+    explicit HeadlineColumnFit(QTreeView* table);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -28,10 +28,10 @@ protected:
 private:
     void _fit_headline();
 
-    QTreeWidget* table_;
+    QTreeView* table_;
 };
 
 // The table's width with its current columns and a headline column of the given width.
-int table_width_for_headline(const QTreeWidget& table, int headline_width);
+int table_width_for_headline(const QTreeView& table, int headline_width);
 
 }  // namespace tessholm

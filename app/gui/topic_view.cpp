@@ -1,6 +1,7 @@
 #include "topic_view.h"
 
 #include "qt_text.h"
+#include "tessholm/record_index.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -40,15 +41,24 @@ QString newest_column_text(std::string_view newest_published) {
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(code_points.constData()), code_points.size());
 }
 
+QString topic_field_text(const TopicGroup& topic, TopicField field) {
+    switch (field) {
+        case TopicField::state:
+            return topic.new_article_count > 0 ? QStringLiteral("NEU") : QStringLiteral("BEREITS BEKANNT");
+        case TopicField::newest: return newest_column_text(topic.newest_published);
+        case TopicField::new_count: return QString::number(topic.new_article_count);
+        case TopicField::article_count: return QString::number(topic.article_ids.size());
+        case TopicField::category: return joined_categories(topic);
+        case TopicField::title: return to_qstring(topic.label);
+    }
+    return {};
+}
+
 QStringList topic_row_texts(const TopicGroup& topic) {
-    return {
-        topic.new_article_count > 0 ? QStringLiteral("NEU") : QStringLiteral("BEREITS BEKANNT"),
-        newest_column_text(topic.newest_published),
-        QString::number(topic.new_article_count),
-        QString::number(topic.article_ids.size()),
-        joined_categories(topic),
-        to_qstring(topic.label),
-    };
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(TOPIC_COLUMNS.size()));
+    for (const TopicColumn& column : TOPIC_COLUMNS) texts << topic_field_text(topic, column.field);
+    return texts;
 }
 
 std::vector<DetailPiece> topic_detail_pieces(const TopicGroup& topic) {
@@ -90,6 +100,18 @@ void write_detail_text(QTextDocument& document, const std::vector<DetailPiece>& 
 QString link_entry_text(int number, const ArticleRecord& record) {
     return QLatin1Char('[') + QString::number(number) + QStringLiteral("] ") + to_qstring(record.source) +
            QStringLiteral(" - ") + to_qstring(record.title);
+}
+
+std::vector<TopicLink> topic_links(const TopicGroup& topic, const std::vector<ArticleRecord>& records) {
+    const RecordIndex by_id(records);
+    std::vector<TopicLink> links;
+    for (const std::string& id : topic.article_ids) {
+        const ArticleRecord* found = by_id.find(id);
+        if (found == nullptr) continue;  // takes no number
+        const ArticleRecord& record = *found;
+        links.push_back({link_entry_text(static_cast<int>(links.size()) + 1, record), record.final_url});
+    }
+    return links;
 }
 
 }  // namespace tessholm

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,22 +19,30 @@ class QTextDocument;
 
 namespace tessholm {
 
+// What a column of the topic table shows of a topic.
+enum class TopicField { state, newest, new_count, article_count, category, title };
+
+// The topic table's one list of columns: what each shows, its heading, its
+// width, its alignment and whether its tool tip is the cell's whole text
+// (for cells that may be cut). Sorting follows from the field: the newest
+// article by its time, counts as numbers, the other fields as German text.
 struct TopicColumn {
-    const char* id;
+    TopicField field;
     const char* heading;
     // The longest value the column usually shows: its width is made for it.
     const char* usual_value;
     bool right_aligned;
+    bool text_as_tool_tip;
 };
 
 // The last column, the headline, takes the room the others leave.
 inline constexpr std::array<TopicColumn, 6> TOPIC_COLUMNS{{
-    {"state", "Status", "BEREITS BEKANNT", false},
-    {"newest", "Jüngster Beitrag", "00.00.0000 00:00", false},
-    {"new_count", "Neu", "999", true},
-    {"article_count", "Beiträge", "9999", true},
-    {"category", "Thema", "Veranstaltung", false},
-    {"title", "Themenüberschrift", "", false},
+    {TopicField::state, "Status", "BEREITS BEKANNT", false, false},
+    {TopicField::newest, "Jüngster Beitrag", "00.00.0000 00:00", false, false},
+    {TopicField::new_count, "Neu", "999", true, false},
+    {TopicField::article_count, "Beiträge", "9999", true, false},
+    {TopicField::category, "Thema", "Veranstaltung", false, true},
+    {TopicField::title, "Themenüberschrift", "", false, true},
 }};
 
 // Heading and cells of a column share its alignment.
@@ -51,7 +60,10 @@ std::optional<QDateTime> read_stored_date_time(std::string_view text);
 // "Z", cut to 16 characters; an empty one as "unbekannt".
 QString newest_column_text(std::string_view newest_published);
 
-// The six cells of a topic's table row, in column order.
+// The text of one field of a topic.
+QString topic_field_text(const TopicGroup& topic, TopicField field);
+
+// The cells of a topic's table row, in the order of TOPIC_COLUMNS.
 QStringList topic_row_texts(const TopicGroup& topic);
 
 struct DetailPiece {
@@ -67,5 +79,15 @@ void write_detail_text(QTextDocument& document, const std::vector<DetailPiece>& 
 
 // "[n] {source} - {title}".
 QString link_entry_text(int number, const ArticleRecord& record);
+
+// An entry of a topic's link list and the address it opens.
+struct TopicLink {
+    QString entry_text;
+    std::string address;
+};
+
+// The links of the topic's articles found among records, numbered from 1 in
+// the topic's order; an article missing from records takes no number.
+std::vector<TopicLink> topic_links(const TopicGroup& topic, const std::vector<ArticleRecord>& records);
 
 }  // namespace tessholm

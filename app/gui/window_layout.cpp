@@ -10,7 +10,7 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QSplitter>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cstdint>
@@ -74,7 +74,7 @@ bool lies_on_a_screen(const QRect& geometry) {
     return false;
 }
 
-int narrow_column_count(const QTreeWidget& table) { return table.columnCount() - 1; }
+int narrow_column_count(const QTreeView& table) { return table.header()->count() - 1; }
 
 }  // namespace
 
@@ -101,7 +101,7 @@ void WindowLayoutMemory::_restore(const Json& layout) {
 
     if (auto sizes = int_list_member(layout, "main_split", 2, 0, MAX_EXTENT)) widgets_.main_split->setSizes(*sizes);
     if (auto sizes = int_list_member(layout, "right_split", 2, 0, MAX_EXTENT)) widgets_.right_split->setSizes(*sizes);
-    QTreeWidget& table = *widgets_.table;
+    QTreeView& table = *widgets_.table;
     const auto columns = static_cast<std::size_t>(narrow_column_count(table));
     if (auto widths = int_list_member(layout, "column_widths", columns, 1, MAX_EXTENT))
         for (int column = 0; column < widths->size(); ++column)

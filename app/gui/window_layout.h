@@ -14,7 +14,7 @@
 
 class QMainWindow;
 class QSplitter;
-class QTreeWidget;
+class QTreeView;
 
 namespace tessholm {
 
@@ -22,7 +22,7 @@ struct WindowLayoutWidgets {
     QMainWindow* window;
     QSplitter* main_split;
     QSplitter* right_split;
-    QTreeWidget* table;
+    QTreeView* table;
 };
 
 class WindowLayoutMemory : public QObject {

@@ -21,8 +21,9 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <benchmark/benchmark.h>
 
@@ -91,8 +92,8 @@ public:
     // The program folder as this window's, for opening more windows over it.
     tessholm::AlertAppOptions options() const { return {.root = root_, .resource_root = root_}; }
     // The rows of this window's topic table.
-    QTreeWidget& table() const { return *window_->findChild<QTreeWidget*>(QStringLiteral("table")); }
-    int table_rows() const { return table().topLevelItemCount(); }
+    QTreeView& table() const { return *window_->findChild<QTreeView*>(QStringLiteral("table")); }
+    int table_rows() const { return table().model()->rowCount(); }
 
     tessholm::AlertApp* alert = nullptr;
 
@@ -171,6 +172,17 @@ BENCHMARK(BM_OpenWindowOverStore)
     ->Args({10000, 1})
     ->Unit(benchmark::kMillisecond);
 
+// A click with the first mouse button in the middle of the column's heading.
+void click_heading(QHeaderView& header, int column) {
+    const QPointF middle(header.sectionViewportPosition(column) + header.sectionSize(column) / 2, header.height() / 2);
+    const QPointF global = header.viewport()->mapToGlobal(middle);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, middle, global, Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(header.viewport(), &event);
+    }
+}
+
 // One click on a heading sorts the filled table: ascending, descending, then
 // back to the grouping's order, column by column.
 void BM_SortTopicTableByHeading(benchmark::State& state) {
@@ -183,7 +195,7 @@ void BM_SortTopicTableByHeading(benchmark::State& state) {
     for (auto _ : state) {
         const int column = columns[(click++ / 3) % std::size(columns)];
         const auto started = std::chrono::steady_clock::now();
-        emit header.sectionClicked(column);
+        click_heading(header, column);
         QCoreApplication::processEvents();  // the table lays out its rows again and paints
         longest_ms = std::max(
             longest_ms, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());

@@ -16,7 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <benchmark/benchmark.h>
 
@@ -104,7 +104,7 @@ void BM_SearchFieldKeystroke(benchmark::State& state) {
     tessholm::AlertAppTestAccess::fill_table(*alert, generated_topics());
     QCoreApplication::processEvents();
     auto& field = *window->findChild<QLineEdit*>(QStringLiteral("search_field"));
-    auto& table = *window->findChild<QTreeWidget*>(QStringLiteral("table"));
+    auto& table = *window->findChild<QTreeView*>(QStringLiteral("table"));
     field.setFocus();
 
     const std::vector<QString> queries = typed_queries();
@@ -115,7 +115,7 @@ void BM_SearchFieldKeystroke(benchmark::State& state) {
         // The table lays out its rows again and paints.
         QCoreApplication::processEvents();
     }
-    state.counters["rows"] = static_cast<double>(table.topLevelItemCount());
+    state.counters["rows"] = static_cast<double>(table.model()->rowCount());
     delete window;
     fs::remove_all(root);
 }

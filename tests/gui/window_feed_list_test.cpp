@@ -1,7 +1,6 @@
 // The feed field's lines checked before saving or fetching: addresses that
 // are no http or https links are refused with their line numbers, repeats
 // are saved once, and Tab leaves the field.
-#include "background_work.h"
 #include "feed_list_check.h"
 #include "tessholm/json/json.h"
 #include "window_fixture.h"
@@ -69,6 +68,7 @@ TEST_F(WindowFeedList, a_list_with_a_bad_line_is_neither_saved_nor_fetched) {
     const std::string before = config_text();
     const QString status_before = status();
     feed_text().setPlainText("https://eins.example/feed.xml\nkein Link\n\nhttps:///ohne-host.xml");
+    ASSERT_TRUE(wait_until([&] { return AlertAppTestAccess::running_workers(*app) == 0; }));
 
     for (QPushButton* button : {&save_button(), &fetch_button()}) {
         boxes.clear();
@@ -82,7 +82,7 @@ TEST_F(WindowFeedList, a_list_with_a_bad_line_is_neither_saved_nor_fetched) {
         EXPECT_EQ(config_text(), before);
         EXPECT_EQ(status(), status_before);
         EXPECT_TRUE(fetch_button().isEnabled());
-        EXPECT_FALSE(background_work_running());
+        EXPECT_EQ(AlertAppTestAccess::running_workers(*app), 0u);
     }
 }
 

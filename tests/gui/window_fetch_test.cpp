@@ -1,6 +1,5 @@
 // Saving the feed list and fetch runs from the window: the worker thread, the
 // refilled table, the status texts and boxes, and the report button.
-#include "background_work.h"
 #include "sample_site.h"
 #include "tessholm/json/json.h"
 #include "tessholm/store/article_store.h"
@@ -14,10 +13,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
+#include <regex>
+#include <set>
 
 namespace tessholm::test {
 namespace {
@@ -59,6 +61,8 @@ TEST_F(WindowFetch, blank_feed_field_asks_for_an_address_and_writes_nothing) {
     wait_for_first_update_check();
     const std::string before = config_text();
 
+    ASSERT_TRUE(wait_until([&] { return AlertAppTestAccess::running_workers(*app) == 0; }));
+
     feed_text().setPlainText("  \n\t\n \u3000 \n");
     QTest::mouseClick(&fetch_button(), Qt::LeftButton);
 
@@ -68,7 +72,7 @@ TEST_F(WindowFetch, blank_feed_field_asks_for_an_address_and_writes_nothing) {
     EXPECT_EQ(boxes[0].text, QString("Bitte zuerst mindestens eine Google-News-RSS-URL eintragen."));
     EXPECT_EQ(config_text(), before);
     EXPECT_TRUE(fetch_button().isEnabled());
-    EXPECT_FALSE(background_work_running());
+    EXPECT_EQ(AlertAppTestAccess::running_workers(*app), 0u);
 }
 
 TEST_F(WindowFetch, saving_keeps_exactly_the_trimmed_addresses_and_the_other_keys) {
@@ -106,11 +110,10 @@ TEST_F(WindowFetch, fetch_runs_on_a_worker_and_refills_the_table) {
     EXPECT_EQ(AlertAppTestAccess::new_record_ids(alert).size(), stored.size());
     // The rows that loading and grouping the saved store gives.
     const auto groups = build_topic_groups(stored, AlertAppTestAccess::new_record_ids(alert));
-    ASSERT_EQ(table().topLevelItemCount(), static_cast<int>(groups.size()));
-    for (int row = 0; row < table().topLevelItemCount(); ++row) {
+    ASSERT_EQ(table_rows(), static_cast<int>(groups.size()));
+    for (int row = 0; row < table_rows(); ++row) {
         QStringList shown;
-        for (int column = 0; column < static_cast<int>(TOPIC_COLUMNS.size()); ++column)
-            shown << table().topLevelItem(row)->text(column);
+        for (int column = 0; column < static_cast<int>(TOPIC_COLUMNS.size()); ++column) shown << cell(row, column);
         EXPECT_EQ(shown, topic_row_texts(groups[static_cast<std::size_t>(row)]));
         EXPECT_EQ(shown[0], QString("NEU"));
     }
@@ -121,8 +124,7 @@ TEST_F(WindowFetch, fetch_runs_on_a_worker_and_refills_the_table) {
     ASSERT_TRUE(wait_for_fetch_end());
     EXPECT_EQ(status(), QString("Fertig: 0 neue Artikel, %1 insgesamt, Themen gruppiert.").arg(stored.size()));
     EXPECT_TRUE(AlertAppTestAccess::new_record_ids(alert).empty());
-    for (int row = 0; row < table().topLevelItemCount(); ++row)
-        EXPECT_EQ(table().topLevelItem(row)->text(0), QString("BEREITS BEKANNT"));
+    for (int row = 0; row < table_rows(); ++row) EXPECT_EQ(cell(row, 0), QString("BEREITS BEKANNT"));
 }
 
 TEST_F(WindowFetch, failed_feed_is_named_after_the_table_is_refilled) {
@@ -132,7 +134,7 @@ TEST_F(WindowFetch, failed_feed_is_named_after_the_table_is_refilled) {
     int rows_when_warned = -1;
     QString status_when_warned;
     on_box = [&](const RecordedBox&) {
-        rows_when_warned = table().topLevelItemCount();
+        rows_when_warned = table_rows();
         status_when_warned = status();
     };
     QTest::mouseClick(&fetch_button(), Qt::LeftButton);
@@ -181,7 +183,7 @@ TEST_F(WindowFetch, run_that_fails_as_a_whole_shows_the_error_and_keeps_the_tabl
     write_records({make_record("Kurtaxe auf Tessholm steigt", "https://wattenpost.example/kurtaxe",
                                "2026-03-01T08:15:00+00:00")});
     open_window();
-    ASSERT_EQ(table().topLevelItemCount(), 1);
+    ASSERT_EQ(table_rows(), 1);
     // The store cannot be saved: its folder has become a file.
     fs::remove_all(folder / "data");
     write_file(folder / "data", "kein Ordner");
@@ -195,21 +197,64 @@ TEST_F(WindowFetch, run_that_fails_as_a_whole_shows_the_error_and_keeps_the_tabl
     EXPECT_FALSE(boxes[0].text.isEmpty());
     EXPECT_EQ(status(), QString("Fehler beim Abruf."));
     EXPECT_TRUE(fetch_button().isEnabled());
-    EXPECT_EQ(table().topLevelItemCount(), 1);
+    EXPECT_EQ(table_rows(), 1);
 }
 
-TEST_F(WindowFetch, closing_the_window_during_a_run_does_not_wait_for_it) {
-    open_window();
-    feed_text().setPlainText(QString::fromStdString(slow_feed_url()));
-    QTest::mouseClick(&fetch_button(), Qt::LeftButton);
-    ASSERT_TRUE(background_work_running());
+// The addresses that report.txt lists in its appendix ("- {address}"), and
+// the link targets of report.html.
+std::multiset<std::string> report_links(const fs::path& report, const std::regex& link) {
+    const std::string text = read_file(report);
+    std::multiset<std::string> links;
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), link); match != std::sregex_iterator(); ++match)
+        links.insert((*match)[1].str());
+    return links;
+}
 
+TEST_F(WindowFetch, closing_the_window_during_a_run_stops_it_and_leaves_store_and_reports_agreeing) {
+    // A store of some size: the run's write takes a while.
+    std::vector<ArticleRecord> stored;
+    for (int i = 0; i < 2000; ++i)
+        stored.push_back(make_record("Meldung " + std::to_string(i) + " aus dem Archiv",
+                                     "https://archiv.example/meldung-" + std::to_string(i),
+                                     "2026-01-01T08:00:00+00:00"));
+    write_records(stored);
+    std::string page(400, 'x');
+    page = "<html><head><title>Seite</title></head><body><p>Fähre nach Tessholm " + page + "</p></body></html>";
+    site.route("/eins", HttpResponse::ok(page));
+    std::atomic<bool> hanging = false;
+    site.route("/haengt", [&hanging, page](const HttpRequest&) {
+        hanging = true;
+        HttpResponse response = HttpResponse::ok(page);
+        response.pauses = {{0, std::chrono::seconds(120)}};
+        return response;
+    });
+    site.route("/a.xml", HttpResponse::ok(
+                             "<rss version=\"2.0\"><channel><title>T</title><item><title>Tessholm eins</title><link>" +
+                                 site.url("/eins") + "</link></item><item><title>Tessholm zwei</title><link>" +
+                                 site.url("/haengt") + "</link></item></channel></rss>",
+                             "application/rss+xml"));
+    open_window();
+    feed_text().setPlainText(QString::fromStdString(site.url("/a.xml")));
+    QTest::mouseClick(&fetch_button(), Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return hanging.load() && status() == "Feed 1 von 1 · Artikel 2 von 2"; }));
+
+    const auto closing = std::chrono::steady_clock::now();
+    window->close();
     delete window.data();
-    EXPECT_TRUE(background_work_running());  // the run goes on without the window
-    ASSERT_TRUE(wait_until([] { return !background_work_running(); }, std::chrono::seconds(60)));
-    // It completed its files.
-    EXPECT_TRUE(parse_json(read_file(folder / "data" / "articles.json")).has_value());
-    EXPECT_TRUE(fs::exists(folder / "report.html"));
+    // The run was stopped, far sooner than the server's two minutes, and has
+    // saved what it analysed before the window was gone.
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(20));
+    const std::vector<ArticleRecord> saved = load_records(folder.path());
+    ASSERT_EQ(saved.size(), stored.size() + 1);
+    std::multiset<std::string> addresses;
+    for (const ArticleRecord& record : saved) addresses.insert(record.final_url);
+    EXPECT_TRUE(addresses.contains(site.url("/eins")));
+    EXPECT_EQ(report_links(folder / "report.txt", std::regex("\n- (\\S+)")), addresses);
+    const std::multiset<std::string> linked =
+        report_links(folder / "report.html", std::regex("<a href=\"(https?://[^\"]+)\">"));
+    for (const std::string& address : addresses) EXPECT_TRUE(linked.contains(address)) << address;
+    for (const auto& entry : fs::recursive_directory_iterator(folder.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
 }
 
 TEST_F(WindowFetch, report_is_opened_and_written_only_when_missing) {

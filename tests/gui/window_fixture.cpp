@@ -1,6 +1,5 @@
 #include "window_fixture.h"
 
-#include "background_work.h"
 #include "environment.h"
 #include "tessholm/net/web_address.h"
 #include "tessholm/store/article_store.h"
@@ -8,6 +7,7 @@
 #include "tessholm/update/update_policy.h"
 
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
@@ -16,7 +16,7 @@
 #include <QSplitter>
 #include <QTest>
 #include <QTextEdit>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <chrono>
 #include <cstdlib>
@@ -95,9 +95,8 @@ WindowTest::WindowTest() {
 }
 
 WindowTest::~WindowTest() {
+    // Its workers end with it, before the folder and the server go away.
     delete window.data();
-    // Workers of this test finish before its folder and server go away.
-    EXPECT_TRUE(wait_until([] { return !background_work_running(); }, std::chrono::seconds(60)));
     set_message_box_function(std::move(previous_box_function_));
     set_open_address_function(std::move(previous_open_function_));
 }
@@ -139,11 +138,33 @@ QPushButton& WindowTest::update_button() const { return find_widget<QPushButton>
 QLabel& WindowTest::status_label() const { return find_widget<QLabel>(window, "status_label"); }
 QSplitter& WindowTest::main_split() const { return find_widget<QSplitter>(window, "main_split"); }
 QSplitter& WindowTest::right_split() const { return find_widget<QSplitter>(window, "right_split"); }
-QTreeWidget& WindowTest::table() const { return find_widget<QTreeWidget>(window, "table"); }
+QTreeView& WindowTest::table() const { return find_widget<QTreeView>(window, "table"); }
 QTextEdit& WindowTest::detail() const { return find_widget<QTextEdit>(window, "detail"); }
 QListWidget& WindowTest::link_list() const { return find_widget<QListWidget>(window, "link_list"); }
 QPushButton& WindowTest::open_link_button() const { return find_widget<QPushButton>(window, "open_link_button"); }
 QString WindowTest::status() const { return status_label().text(); }
+
+int WindowTest::table_rows() const { return table().model()->rowCount(); }
+
+QString WindowTest::cell(int row, int column) const { return table().model()->index(row, column).data().toString(); }
+
+QStringList WindowTest::row_texts(int row) const {
+    QStringList texts;
+    for (int column = 0; column < table().model()->columnCount(); ++column) texts << cell(row, column);
+    return texts;
+}
+
+void WindowTest::click_row(int row) {
+    const QModelIndex index = table().model()->index(row, 0);
+    ASSERT_TRUE(index.isValid()) << "no row " << row;
+    table().scrollTo(index);
+    QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, table().visualRect(index).center());
+}
+
+int WindowTest::selected_row() const {
+    const QModelIndexList selected = table().selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.front().row();
+}
 
 void WindowTest::write_config(const std::string& json) { write_file(folder / "config.json", json); }
 

@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
 class QTextEdit;
-class QTreeWidget;
+class QTreeView;
 
 // Readable failure messages for Qt strings.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -101,12 +102,22 @@ protected:
     QLabel& status_label() const;
     QSplitter& main_split() const;
     QSplitter& right_split() const;
-    QTreeWidget& table() const;
+    QTreeView& table() const;
     QTextEdit& detail() const;
     QListWidget& link_list() const;
     QPushButton& open_link_button() const;
     // The text of the status line.
     QString status() const;
+
+    // The topic table as the user sees it: the rows shown, from top to bottom.
+    int table_rows() const;
+    QString cell(int row, int column) const;
+    // The texts of one row, in column order.
+    QStringList row_texts(int row) const;
+    // Scrolls the row into sight and clicks it with the first mouse button.
+    void click_row(int row);
+    // The shown row that is selected; -1 for none.
+    int selected_row() const;
 
     void write_config(const std::string& json);
     void write_records(const std::vector<ArticleRecord>& records);

@@ -14,7 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace tessholm::test {
 namespace {
@@ -42,8 +42,8 @@ protected:
                         "2026-02-28T07:00:00+00:00", "Wattenpost"),
         });
         open_window();
-        ASSERT_EQ(table().topLevelItemCount(), 1);
-        table().setCurrentItem(table().topLevelItem(0));
+        ASSERT_EQ(table_rows(), 1);
+        click_row(0);
         ASSERT_EQ(link_list().count(), 2);
     }
 };

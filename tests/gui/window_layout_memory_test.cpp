@@ -9,7 +9,7 @@
 #include <QMainWindow>
 #include <QSplitter>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <filesystem>
 

@@ -21,7 +21,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -48,7 +48,7 @@ TEST_F(WindowLayout, opens_with_title_sizes_and_initial_states) {
     EXPECT_TRUE(save_button().isEnabled());
     EXPECT_TRUE(update_button().isEnabled());
     EXPECT_FALSE(open_link_button().isEnabled());
-    EXPECT_EQ(table().topLevelItemCount(), 0);
+    EXPECT_EQ(table_rows(), 0);
     EXPECT_TRUE(detail().toPlainText().isEmpty());
     EXPECT_TRUE(detail().isReadOnly());
     EXPECT_EQ(link_list().count(), 0);
@@ -112,35 +112,34 @@ TEST_F(WindowLayout, table_has_six_columns_and_one_row_per_topic_newest_first) {
         write_records(stored);
     }
     open_window();
-    QTreeWidget& table = this->table();
+    QTreeView& table = this->table();
+    const QAbstractItemModel& shown = *table.model();
 
     const char* headings[] = {"Status", "Jüngster Beitrag", "Neu", "Beiträge", "Thema", "Themenüberschrift"};
     const bool right[] = {false, false, true, true, false, false};
-    ASSERT_EQ(table.columnCount(), 6);
+    ASSERT_EQ(table.header()->count(), 6);
     EXPECT_FALSE(table.rootIsDecorated());
     EXPECT_EQ(table.selectionMode(), QAbstractItemView::SingleSelection);
     for (int column = 0; column < 6; ++column) {
-        EXPECT_EQ(table.headerItem()->text(column), QString::fromUtf8(headings[column]));
+        EXPECT_EQ(shown.headerData(column, Qt::Horizontal).toString(), QString::fromUtf8(headings[column]));
         const Qt::Alignment expected = right[column] ? Qt::AlignRight : Qt::AlignLeft;
-        EXPECT_EQ(Qt::Alignment(table.headerItem()->textAlignment(column)) & Qt::AlignHorizontal_Mask, expected);
-        EXPECT_EQ(Qt::Alignment(table.topLevelItem(0)->textAlignment(column)) & Qt::AlignHorizontal_Mask, expected);
+        EXPECT_EQ(Qt::Alignment(shown.headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) &
+                      Qt::AlignHorizontal_Mask,
+                  expected);
+        EXPECT_EQ(Qt::Alignment(shown.index(0, column).data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask,
+                  expected);
     }
 
-    ASSERT_EQ(table.topLevelItemCount(), 4);
-    EXPECT_TRUE(table.selectedItems().isEmpty());
+    ASSERT_EQ(table_rows(), 4);
+    EXPECT_EQ(selected_row(), -1);
     auto row = [&](const QString& title) {
-        for (int index = 0; index < table.topLevelItemCount(); ++index) {
-            QTreeWidgetItem* item = table.topLevelItem(index);
-            if (item->text(5) != title) continue;
-            QStringList cells;
-            for (int column = 0; column < 6; ++column) cells << item->text(column);
-            return cells;
-        }
+        for (int index = 0; index < table_rows(); ++index)
+            if (cell(index, 5) == title) return row_texts(index);
         return QStringList();
     };
     // Newest topic first, as grouped (an unreadable date falls back to the time it was fetched).
     QStringList titles;
-    for (int index = 0; index < table.topLevelItemCount(); ++index) titles << table.topLevelItem(index)->text(5);
+    for (int index = 0; index < table_rows(); ++index) titles << cell(index, 5);
     QStringList grouped_titles;
     for (const auto& group : build_topic_groups(load_records(folder.path())))
         grouped_titles << QString::fromStdString(group.label);
@@ -173,7 +172,7 @@ TEST_F(WindowLayout, headline_column_takes_the_room_the_narrow_columns_leave) {
     });
     open_window();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    QTreeWidget& table = this->table();
+    QTreeView& table = this->table();
     const int headline = 5;
     auto headline_shown = [&] {
         const int left = table.header()->sectionViewportPosition(headline);
@@ -190,13 +189,14 @@ TEST_F(WindowLayout, headline_column_takes_the_room_the_narrow_columns_leave) {
     EXPECT_EQ(table.horizontalScrollBar()->maximum(), 0);
     // Status, time and counts show whole; the categories may be cut (their
     // whole text is the cell's tool tip, like the headline's).
-    for (int row = 0; row < table.topLevelItemCount(); ++row) {
-        QTreeWidgetItem* item = table.topLevelItem(row);
+    for (int row = 0; row < table_rows(); ++row) {
         for (int column = 0; column < 4; ++column)
-            EXPECT_LT(table.fontMetrics().horizontalAdvance(item->text(column)), table.columnWidth(column) - 4)
-                << item->text(column).toStdString();
-        EXPECT_EQ(item->toolTip(4), item->text(4));
-        EXPECT_EQ(item->toolTip(headline), item->text(headline));
+            EXPECT_LT(table.fontMetrics().horizontalAdvance(cell(row, column)), table.columnWidth(column) - 4)
+                << cell(row, column).toStdString();
+        for (const int column : {4, headline}) {
+            const QModelIndex index = table.model()->index(row, column);
+            EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), cell(row, column));
+        }
     }
 
     // A wider window widens the headline; a column the user drags wider

@@ -118,7 +118,7 @@ TEST_F(WindowRunProgress, stop_ends_the_wait_for_a_run_of_another_process_and_ch
     EXPECT_EQ(status(), QString("Abgebrochen, bevor der Abruf begann; Artikelspeicher und Berichte unverändert."));
     EXPECT_FALSE(stop_button().isVisible());
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(table().topLevelItemCount(), 1);
+    EXPECT_EQ(table_rows(), 1);
     EXPECT_EQ(read_file(store_path(folder.path())), store_before);
     EXPECT_FALSE(std::filesystem::exists(folder / "report.html"));
     EXPECT_EQ(site.request_count(), 0u);

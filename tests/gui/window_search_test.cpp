@@ -13,9 +13,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace tessholm::test {
 namespace {
@@ -57,8 +58,7 @@ protected:
     // The headlines of the rows shown, from top to bottom.
     QStringList shown_titles() const {
         QStringList titles;
-        for (int row = 0; row < table().topLevelItemCount(); ++row)
-            if (!table().topLevelItem(row)->isHidden()) titles << table().topLevelItem(row)->text(5);
+        for (int row = 0; row < table_rows(); ++row) titles << cell(row, 5);
         return titles;
     }
 
@@ -122,7 +122,20 @@ TEST_F(WindowSearch, typing_filters_topics_by_headline_source_category_and_summa
         EXPECT_EQ(count_text(), QString("%1 von 3 Themen").arg(c.shown.size())) << c.query;
     }
 
+    // A selected topic that the search hides stays in the detail view and is
+    // selected again when the search shows it again.
+    search_field().clear();
+    click_row(1);
+    ASSERT_EQ(link_list().count(), 1);
+    type_search("fähre");
+    EXPECT_EQ(selected_row(), -1);
+    EXPECT_EQ(link_list().item(0)->text(), "[1] Nordsee-Kurier - " + concert);
+    search_field().clear();
+    ASSERT_NE(selected_row(), -1);
+    EXPECT_EQ(cell(selected_row(), 5), concert);
+
     // A refilled table keeps the search.
+    search_field().clear();
     type_search("kurier");
     AlertAppTestAccess::reload_table(alert);
     wait_for_table();
@@ -172,20 +185,22 @@ TEST_F(WindowSearch, headings_sort_by_value_and_a_third_click_restores_the_group
         SCOPED_TRACE(c.column);
         click_heading(c.column);
         EXPECT_EQ(shown_titles(), c.ascending);
+        EXPECT_TRUE(table().header()->isSortIndicatorShown());
         click_heading(c.column);
         EXPECT_EQ(shown_titles(), c.descending);
         click_heading(c.column);
         EXPECT_EQ(shown_titles(), grouped);
+        EXPECT_FALSE(table().header()->isSortIndicatorShown());
     }
 
     // The sort stays when the table is refilled, and the selection when it sorts.
     click_heading(3);
     AlertAppTestAccess::fill_table(alert, sorting_table());
     EXPECT_EQ(shown_titles(), QStringList({deich, zander, aehre, apfel}));
-    table().setCurrentItem(table().topLevelItem(1));
+    click_row(1);
     click_heading(3);
-    ASSERT_EQ(table().selectedItems().size(), 1);
-    EXPECT_EQ(table().selectedItems()[0]->text(5), zander);
+    ASSERT_NE(selected_row(), -1);
+    EXPECT_EQ(cell(selected_row(), 5), zander);
 }
 
 }  // namespace

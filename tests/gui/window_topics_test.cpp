@@ -12,7 +12,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace tessholm::test {
 namespace {
@@ -35,10 +35,9 @@ protected:
         write_records(records);
         AlertApp& alert = open_window();
         int largest = 0;
-        for (int row = 0; row < table().topLevelItemCount(); ++row)
-            if (table().topLevelItem(row)->text(3).toInt() > table().topLevelItem(largest)->text(3).toInt())
-                largest = row;
-        table().setCurrentItem(table().topLevelItem(largest));
+        for (int row = 0; row < table_rows(); ++row)
+            if (cell(row, 3).toInt() > cell(largest, 3).toInt()) largest = row;
+        click_row(largest);
         return alert;
     }
 };
@@ -112,14 +111,14 @@ TEST_F(WindowTopics, selected_topic_lists_its_links_numbered_from_one) {
     // Refilling the table drops the selection but keeps the topic's view.
     AlertAppTestAccess::reload_table(alert);
     wait_for_table();
-    EXPECT_TRUE(table().selectedItems().isEmpty());
+    EXPECT_EQ(selected_row(), -1);
     EXPECT_EQ(link_list().count(), 2);
     EXPECT_FALSE(detail().toPlainText().isEmpty());
     EXPECT_TRUE(open_link_button().isEnabled());
 
     // Another topic replaces the links.
-    for (int row = 0; row < table().topLevelItemCount(); ++row)
-        if (table().topLevelItem(row)->text(3) == "1") table().setCurrentItem(table().topLevelItem(row));
+    for (int row = 0; row < table_rows(); ++row)
+        if (cell(row, 3) == "1") click_row(row);
     ASSERT_EQ(link_list().count(), 1);
     EXPECT_EQ(link_list().item(0)->text(), QString("[1] Nordsee-Kurier - Konzert im Gemeindehaus von Brunsholt"));
 }
@@ -129,7 +128,7 @@ TEST_F(WindowTopics, a_reload_that_ends_after_a_run_does_not_bring_back_the_olde
     const std::vector<ArticleRecord> older = ferry_topic_records();
     write_records(older);
     AlertApp& alert = open_window();
-    ASSERT_EQ(table().topLevelItemCount(), 2);
+    ASSERT_EQ(table_rows(), 2);
 
     // A reload is under way when the run's store arrives; its older store
     // comes after it, and an update message marks the end of the three.
@@ -144,8 +143,8 @@ TEST_F(WindowTopics, a_reload_that_ends_after_a_run_does_not_bring_back_the_olde
     queue.post({ResultKind::update, current});
 
     ASSERT_TRUE(wait_until([&] { return status().startsWith("Version "); }));
-    ASSERT_EQ(table().topLevelItemCount(), 1);
-    EXPECT_EQ(table().topLevelItem(0)->text(5), QString("Konzert im Gemeindehaus von Brunsholt"));
+    ASSERT_EQ(table_rows(), 1);
+    EXPECT_EQ(cell(0, 5), QString("Konzert im Gemeindehaus von Brunsholt"));
     EXPECT_FALSE(AlertAppTestAccess::table_load_pending(alert));
 }
 

@@ -10,7 +10,7 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <filesystem>
 #include <iostream>
@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
     auto* alert = new tessholm::AlertApp(window, {.root = root, .resource_root = root});
     QTest::qWait(1000);  // the automatic update check has ended
     while (tessholm::AlertAppTestAccess::table_load_pending(*alert)) QTest::qWait(50);
-    auto* table = window->findChild<QTreeWidget*>(QStringLiteral("table"));
-    if (table->topLevelItemCount() > 0) table->setCurrentItem(table->topLevelItem(0));
+    auto* table = window->findChild<QTreeView*>(QStringLiteral("table"));
+    if (table->model()->rowCount() > 0) table->setCurrentIndex(table->model()->index(0, 0));
     window->activateWindow();
     (void)QTest::qWaitForWindowActive(window, 1000);  // a snapshot is still useful without focus
     auto* link_list = window->findChild<QListWidget*>(QStringLiteral("link_list"));

@@ -1,0 +1,45 @@
+// The group "Links zur Mitteilung": the selected topic's numbered links
+// (link_list) and the button that opens one (open_link_button). A link is
+// opened by the button, by a double click with the first mouse button and by
+// Enter in the list; the selected one, or the first when none is selected.
+#pragma once
+
+#include "topic_view.h"
+
+#include <QGroupBox>
+#include <QString>
+
+#include <vector>
+
+class QListWidget;
+class QPushButton;
+
+namespace tessholm {
+
+class LinkPane : public QGroupBox {
+    Q_OBJECT
+
+public:
+    explicit LinkPane(QWidget* parent = nullptr);
+
+    void show_links(std::vector<TopicLink> links);
+
+public slots:
+    // Asks to open the selected link, or else the first (which it selects);
+    // nothing without links.
+    void open_selected();
+
+signals:
+    // The address of the link the user chose, as the feed gave it.
+    void open_requested(const QString& address);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::vector<TopicLink> links_;
+    QListWidget* list_ = nullptr;
+    QPushButton* open_button_ = nullptr;
+};
+
+}  // namespace tessholm

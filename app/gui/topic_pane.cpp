@@ -1,0 +1,131 @@
+#include "topic_pane.h"
+
+#include "topic_table_columns.h"
+#include "topic_table_model.h"
+#include "topic_table_proxy.h"
+#include "window_parts.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace tessholm {
+namespace {
+
+class TopicTableView : public QTreeView {
+protected:
+    // Of a current row that the search hides, the view would make the next
+    // row current and select it; the selection follows only the user.
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override {
+        const QModelIndex current = currentIndex();
+        if (current.isValid() && current.row() >= start && current.row() <= end)
+            selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+        QTreeView::rowsAboutToBeRemoved(parent, start, end);
+    }
+};
+
+QTreeView* topic_table(QAbstractItemModel* shown) {
+    auto* table = new TopicTableView;
+    table->setObjectName(QStringLiteral("table"));
+    table->setRootIsDecorated(false);
+    table->setItemsExpandable(false);
+    table->setUniformRowHeights(true);
+    table->setAllColumnsShowFocus(true);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    table->setModel(shown);
+    QHeaderView* header = table->header();
+    header->setSectionsMovable(false);
+    // Ascending, descending, then no sort: the model's own order. No column sorts at first.
+    header->setSortIndicatorClearable(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    table->setSortingEnabled(true);
+    // The mark shows only while a column sorts; hidden, it takes no room in
+    // the headings' widths either.
+    header->setSortIndicatorShown(false);
+    QObject::connect(header, &QHeaderView::sortIndicatorChanged, header,
+                     [header](int column) { header->setSortIndicatorShown(column >= 0); });
+    return table;
+}
+
+}  // namespace
+
+TopicPane::TopicPane(QWidget* parent) : QGroupBox(QStringLiteral("Beiträge und Themen"), parent) {
+    QVBoxLayout* content = group_content(*this);
+    auto* search_row = new QHBoxLayout;
+    search_row->setContentsMargins(0, 0, 0, 0);
+    search_row->setSpacing(6);
+    auto* label = left_aligned_label(QStringLiteral("&Suchen:"));
+    search_field_ = new QLineEdit;
+    search_field_->setObjectName(QStringLiteral("search_field"));
+    search_field_->setPlaceholderText(QStringLiteral("Überschrift, Thema, Quelle oder Zusammenfassung"));
+    search_field_->setClearButtonEnabled(true);
+    label->setBuddy(search_field_);
+    count_label_ = new QLabel;
+    count_label_->setObjectName(QStringLiteral("topic_count_label"));
+    search_row->addWidget(label);
+    search_row->addWidget(search_field_, 1);
+    search_row->addWidget(count_label_);
+    content->addLayout(search_row);
+    content->addSpacing(6);
+
+    model_ = new TopicTableModel(this);
+    proxy_ = new TopicTableProxy(model_, this);
+    table_ = topic_table(proxy_);
+    new HeadlineColumnFit(table_);
+    content->addWidget(table_);
+
+    connect(search_field_, &QLineEdit::textChanged, proxy_, &TopicTableProxy::set_query);
+    connect(proxy_, &TopicTableProxy::matches_changed, this, &TopicPane::_show_count);
+    connect(proxy_, &TopicTableProxy::matches_changed, this, &TopicPane::_restore_selection);
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { selected_position_.reset(); });
+    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TopicPane::_selection_changed);
+    // After the view has sorted: the current row stays in sight.
+    connect(table_->header(), &QHeaderView::sortIndicatorChanged, this, [this] {
+        if (table_->currentIndex().isValid()) table_->scrollTo(table_->currentIndex());
+    });
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter})
+        connect(new QShortcut(QKeySequence(key), table_, nullptr, nullptr, Qt::WidgetShortcut), &QShortcut::activated,
+                this, &TopicPane::open_requested);
+    _show_count();
+}
+
+void TopicPane::show_topics(std::vector<TopicRowCells> rows, std::vector<QString> search_texts) {
+    model_->set_topics(std::move(rows), std::move(search_texts));
+}
+
+void TopicPane::focus_search() {
+    search_field_->setFocus(Qt::ShortcutFocusReason);
+    search_field_->selectAll();
+}
+
+void TopicPane::_show_count() {
+    count_label_->setText(QStringLiteral("%1 von %2 Themen").arg(proxy_->match_count()).arg(proxy_->topic_count()));
+}
+
+void TopicPane::_selection_changed() {
+    const QModelIndexList selected = table_->selectionModel()->selectedRows();
+    if (selected.isEmpty() || restoring_selection_) return;
+    selected_position_ = selected.front().data(TOPIC_POSITION_ROLE).value<qulonglong>();
+    emit topic_selected(*selected_position_);
+}
+
+void TopicPane::_restore_selection() {
+    // A row the search hides leaves the selection; its topic still shows beside the table.
+    if (!selected_position_ || table_->selectionModel()->hasSelection()) return;
+    const QModelIndex shown = proxy_->mapFromSource(model_->index(static_cast<int>(*selected_position_), 0));
+    if (!shown.isValid()) return;
+    restoring_selection_ = true;
+    table_->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    restoring_selection_ = false;
+}
+
+}  // namespace tessholm

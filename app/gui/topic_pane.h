@@ -1,0 +1,64 @@
+// The group "Beiträge und Themen": the search field (search_field) with the
+// count of the topics it finds (topic_count_label, "{n} von {m} Themen")
+// above the topic table (table). The table shows a TopicTableModel through a
+// TopicTableProxy: typing filters it, and a click on a heading sorts by that
+// column in ascending order, the next in descending order, the third returns
+// to the grouping's order (newest topic first). A refilled table keeps the
+// search and the sort.
+#pragma once
+
+#include "topic_row.h"
+
+#include <QGroupBox>
+#include <QString>
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QTreeView;
+
+namespace tessholm {
+
+class TopicTableModel;
+class TopicTableProxy;
+
+class TopicPane : public QGroupBox {
+    Q_OBJECT
+
+public:
+    explicit TopicPane(QWidget* parent = nullptr);
+
+    // Replaces the topics; search_texts has one text per row. The selection
+    // is cleared without a topic_selected signal.
+    void show_topics(std::vector<TopicRowCells> rows, std::vector<QString> search_texts);
+    // Puts the focus in the search field with its text selected.
+    void focus_search();
+
+    QTreeView& table() const { return *table_; }
+
+signals:
+    // The user selected the topic at this position of the shown groups.
+    void topic_selected(std::size_t position);
+    // Enter was pressed in the table.
+    void open_requested();
+
+private:
+    void _show_count();
+    void _selection_changed();
+    // Selects the selected topic again once the search shows it again.
+    void _restore_selection();
+
+    QLineEdit* search_field_ = nullptr;
+    QLabel* count_label_ = nullptr;
+    QTreeView* table_ = nullptr;
+    TopicTableModel* model_ = nullptr;
+    TopicTableProxy* proxy_ = nullptr;
+    // The topic last selected, also while the search hides it; none after a refill.
+    std::optional<std::size_t> selected_position_;
+    bool restoring_selection_ = false;
+};
+
+}  // namespace tessholm

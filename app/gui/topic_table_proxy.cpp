@@ -1,0 +1,37 @@
+#include "topic_table_proxy.h"
+
+#include "topic_table_model.h"
+
+namespace tessholm {
+
+TopicTableProxy::TopicTableProxy(TopicTableModel* model, QObject* parent)
+    : QSortFilterProxyModel(parent), model_(model) {
+    // Connected before setSourceModel, so that the filter has the new texts
+    // when this proxy rebuilds its rows after the model's reset.
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { filter_.set_texts(model_->search_texts()); });
+    connect(this, &QAbstractItemModel::modelReset, this, &TopicTableProxy::matches_changed);
+    setSourceModel(model_);
+    setSortRole(TOPIC_SORT_KEY_ROLE);  // what lessThan reads straight from the model
+}
+
+void TopicTableProxy::set_query(const QString& query) {
+    filter_.set_query(query);
+    invalidateRowsFilter();
+    emit matches_changed();
+}
+
+bool TopicTableProxy::filterAcceptsRow(int source_row, const QModelIndex&) const {
+    const auto position = static_cast<std::size_t>(source_row);
+    return position >= filter_.topic_count() || filter_.matches(position);
+}
+
+bool TopicTableProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    const int order =
+        compare_sort_keys(model_->sort_key(left.row(), left.column()), model_->sort_key(right.row(), right.column()));
+    if (order != 0) return order < 0;
+    // Equal values keep the grouping's order in both directions: a descending
+    // sort asks whether the right row comes before the left.
+    return sortOrder() == Qt::DescendingOrder ? left.row() > right.row() : left.row() < right.row();
+}
+
+}  // namespace tessholm
