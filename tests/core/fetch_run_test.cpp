@@ -223,7 +223,8 @@ TEST_F(FetchRunTest, ReadsNoMorePagesAheadThanThereAreTransfers) {
     PageReading pages;
     pages.transfers.max_transfers = 2;
 
-    const FetchResult result = process_feeds(root.path(), {server.url("/a.xml")}, KEYWORDS, {}, {}, pages);
+    const FetchResult result =
+        process_feeds({.root = root.path(), .feeds = {server.url("/a.xml")}, .keywords = KEYWORDS, .pages = pages});
 
     EXPECT_EQ(result.processed_count, 4);
     std::lock_guard lock(mutex);
