@@ -94,13 +94,15 @@ struct FetchRunOutcome {
 
 // What a fetch run is asked to do. Callers name the members they set
 // ({.root = …, .feeds = …}); every member has an initialiser, so that GCC
-// does not warn about the ones left out.
+// does not warn about the ones left out (lock_wait's written out: with {}
+// there, MinGW's GCC 12 warns falsely that the lock wait's callback may be
+// used uninitialised).
 struct FetchRequest {
     std::filesystem::path root{};      // the program folder, holding the store and the reports
     std::vector<std::string> feeds{};  // feed addresses as configured; normalised, blank ones skipped
     std::vector<std::string> keywords{};
     std::filesystem::path resource_root{};  // holds assets/ with the logo; root when empty
-    FolderLockWait lock_wait{};             // its stop is control.stop's
+    FolderLockWait lock_wait = FolderLockWait();  // its stop is control.stop's
     PageReading pages{};
     RunControl control{};  // follows the run's progress, may stop it and sets its clock
 };
