@@ -93,6 +93,7 @@ TEST_F(WindowFetch, saving_keeps_exactly_the_trimmed_addresses_and_the_other_key
 
 TEST_F(WindowFetch, fetch_runs_on_a_worker_and_refills_the_table) {
     AlertApp& alert = open_window();
+    wait_for_first_update_check();  // its status would come after the run's when the run is quick
     const auto feeds = sample_feed_urls(site);
     feed_text().setPlainText(feed_lines(feeds));
     QTest::mouseClick(&fetch_button(), Qt::LeftButton);
