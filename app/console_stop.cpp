@@ -43,7 +43,7 @@ BOOL WINAPI on_console_event(DWORD event) {
 #else
 // Ctrl+C, and the ends of a service, a session or a terminal.
 constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction previous_actions[std::size(STOP_SIGNALS)] {};
+struct sigaction previous_actions[std::size(STOP_SIGNALS)]{};
 
 void restore_previous_actions() {
     for (std::size_t i = 0; i < std::size(STOP_SIGNALS); ++i) sigaction(STOP_SIGNALS[i], &previous_actions[i], nullptr);

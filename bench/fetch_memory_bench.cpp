@@ -22,8 +22,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -172,7 +172,8 @@ void BM_FortySlowPagesOf15MiBOnFiveHosts(benchmark::State& state) {
         tessholm::test::write_file(folder / "config.json", tessholm::serialize_json(config));
         const auto output = tessholm::test::run_program(executable, {"--fetch"}, 900);
         if (output.exit_status != 0) state.SkipWithError(("run failed: " + output.error_output).c_str());
-        if (output.peak_memory_bytes) state.counters["peak_MiB"] = static_cast<double>(*output.peak_memory_bytes) / MEBIBYTE;
+        if (output.peak_memory_bytes)
+            state.counters["peak_MiB"] = static_cast<double>(*output.peak_memory_bytes) / MEBIBYTE;
     }
     std::size_t page_requests = 0;
     for (const auto& host : hosts) page_requests += host->request_count();

@@ -31,8 +31,7 @@ double network_bound_seconds(const tessholm::PageReading& pages) {
     const auto rounds = [](std::size_t requests, std::size_t at_once) { return (requests + at_once - 1) / at_once; };
     const std::size_t posts = rounds(NEWER_IDS, pages.google.ids_per_request);
     const std::size_t all = 1 + rounds(NEWER_IDS, pages.google.requests_at_once) +
-                            rounds(posts, pages.google.requests_at_once) +
-                            rounds(ITEMS, pages.transfers.max_transfers);
+                            rounds(posts, pages.google.requests_at_once) + rounds(ITEMS, pages.transfers.max_transfers);
     return static_cast<double>(all) * std::chrono::duration<double>(DELAY).count();
 }
 
@@ -55,9 +54,11 @@ void BM_FirstRunOverGoogleNewsFeed(benchmark::State& state) {
         const std::string address = publishers[static_cast<std::size_t>(i) % 4]->url("/artikel/" + std::to_string(i));
         // Three in ten ids are of the older kind.
         const std::string id = i % 10 < 3 ? old_google_news_id(address) : google.add_article(address);
-        feed += "<item><title>" + tessholm::bench::realistic_title(static_cast<std::size_t>(i)) + "</title><link>" +
-                google_news_link(id) + "</link><pubDate>Mon, 14 Dec 2026 07:30:00 GMT</pubDate>"
-                "<description>Vorschau</description><source url=\"https://inselbote.example\">Inselbote</source></item>";
+        feed +=
+            "<item><title>" + tessholm::bench::realistic_title(static_cast<std::size_t>(i)) + "</title><link>" +
+            google_news_link(id) +
+            "</link><pubDate>Mon, 14 Dec 2026 07:30:00 GMT</pubDate>"
+            "<description>Vorschau</description><source url=\"https://inselbote.example\">Inselbote</source></item>";
     }
     feed += "</channel></rss>";
     HttpResponse feed_response = HttpResponse::ok(feed, "application/rss+xml");
@@ -84,11 +85,13 @@ void BM_FirstRunOverGoogleNewsFeed(benchmark::State& state) {
         for (const auto& publisher : publishers) pages_read += publisher->request_count();
         if (result.new_count != ITEMS) state.SkipWithError("not every item was new");
         if (pages_read - pages_before != ITEMS + 1) state.SkipWithError("a publisher page was not read exactly once");
-        if (google.resolved_count() - resolved_before != NEWER_IDS) state.SkipWithError("not every newer id was decoded");
+        if (google.resolved_count() - resolved_before != NEWER_IDS)
+            state.SkipWithError("not every newer id was decoded");
         state.ResumeTiming();
     }
     state.counters["network_bound_s"] = network_bound_seconds(pages);
-    state.counters["decoder_posts"] = static_cast<double>(google.decoder_post_count()) / static_cast<double>(state.iterations());
+    state.counters["decoder_posts"] =
+        static_cast<double>(google.decoder_post_count()) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * ITEMS);
 }
 BENCHMARK(BM_FirstRunOverGoogleNewsFeed)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

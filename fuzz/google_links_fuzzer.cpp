@@ -28,9 +28,11 @@ void require_sendable(const std::string& address, std::string_view what) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
 
-    for (const std::string& link : {std::string(text), "https://news.google.com/rss/articles/" + std::string(text) + "?oc=5"}) {
+    for (const std::string& link :
+         {std::string(text), "https://news.google.com/rss/articles/" + std::string(text) + "?oc=5"}) {
         const GoogleLink google = read_google_link(link);
-        if (google.kind == GoogleLinkKind::publisher) require_sendable(google.address, "a link leads to a sendable address");
+        if (google.kind == GoogleLinkKind::publisher)
+            require_sendable(google.address, "a link leads to a sendable address");
         if (google.kind == GoogleLinkKind::news_id || google.kind == GoogleLinkKind::unreadable_news)
             fuzz::require(google.address.empty(), "an unresolved link has no address");
     }

@@ -360,11 +360,10 @@ TEST_F(EndToEnd, AStoreThatIsNoJsonIsKeptAsideAndNamed) {
         auto copies = kept_stores(folder.path());
         ASSERT_EQ(copies.size(), 1u);
         EXPECT_EQ(read_file(copies[0]), c.store);
-        EXPECT_EQ(lines, (std::vector<std::string>{"Neue Artikel: 2; insgesamt: 2",
-                                                   "Bericht: " + (folder / "report.html").string(),
-                                                   "Der Artikelspeicher war unbrauchbar (" + c.problem +
-                                                       "); die alte Datei liegt als " +
-                                                       copies[0].filename().string() + " bereit."}));
+        EXPECT_EQ(lines, (std::vector<std::string>{
+                             "Neue Artikel: 2; insgesamt: 2", "Bericht: " + (folder / "report.html").string(),
+                             "Der Artikelspeicher war unbrauchbar (" + c.problem + "); die alte Datei liegt als " +
+                                 copies[0].filename().string() + " bereit."}));
     }
 }
 

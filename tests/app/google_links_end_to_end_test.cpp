@@ -53,8 +53,9 @@ TEST(GoogleLinksEndToEnd, articles_come_from_the_publishers_and_unresolved_ones_
     const ArticleRecord& unresolved = record_of(records, new_link);
     EXPECT_FALSE(unresolved.content_available);
     EXPECT_EQ(unresolved.final_url, new_link);
-    EXPECT_EQ(unresolved.error, "Artikel konnte nicht vollständig geladen werden: Google-News-Link nicht auflösbar "
-                                "(Google hat die Auflösung abgelehnt)");
+    EXPECT_EQ(unresolved.error,
+              "Artikel konnte nicht vollständig geladen werden: Google-News-Link nicht auflösbar "
+              "(Google hat die Auflösung abgelehnt)");
     EXPECT_EQ(record_of(records, old_link).final_url, publisher.url("/alt"));
     EXPECT_EQ(record_of(records, alerts_link).final_url, publisher.url("/alarm"));
     EXPECT_EQ(record_of(records, alerts_link).source, readable_host_part(publisher.url("/")));
@@ -71,7 +72,8 @@ TEST(GoogleLinksEndToEnd, articles_come_from_the_publishers_and_unresolved_ones_
     EXPECT_EQ(resolved.error, "");
     EXPECT_EQ(resolved.final_url, publisher.url("/neu-ziel"));
     EXPECT_EQ(resolved.record_id, record_id(new_link));
-    for (const char* path : {"/alt", "/neu", "/neu-ziel", "/alarm"}) EXPECT_EQ(publisher.request_count(path), 1u) << path;
+    for (const char* path : {"/alt", "/neu", "/neu-ziel", "/alarm"})
+        EXPECT_EQ(publisher.request_count(path), 1u) << path;
 
     // The reports lead to the publishers, never to Google.
     const std::string report = read_file(folder / "report.html");

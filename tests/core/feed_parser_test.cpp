@@ -209,11 +209,14 @@ TEST(FeedParserTest, CutsTitlesOverAThousandCharactersAtABlank) {
     };
     const Case cases[] = {
         {"exactly 1,000 characters are kept", std::string(1000, 'x'), std::string(1000, 'x')},
-        {"1,000 umlauts are 1,000 characters", std::string(500, 'x') + [] {
-             std::string umlauts;
-             for (int i = 0; i < 500; ++i) umlauts += "ü";
-             return umlauts;
-         }(), ""},
+        {"1,000 umlauts are 1,000 characters",
+         std::string(500, 'x') +
+             [] {
+                 std::string umlauts;
+                 for (int i = 0; i < 500; ++i) umlauts += "ü";
+                 return umlauts;
+             }(),
+         ""},
         {"cut back to the last blank within the first 997", words_997 + std::string(8'000'000, 'c'),
          std::string(990, 'a') + "..."},
         {"without a blank cut at 997", std::string(1001, 'x'), std::string(997, 'x') + "..."},

@@ -252,8 +252,9 @@ TEST_F(FetchRunTest, ACompressedAnswerThatIsNoPageSaysWhy) {
     run({server.url("/feed.xml")});
     std::map<std::string, std::string> errors;
     for (const ArticleRecord& record : load_records(root.path())) errors[record.title] = record.error;
-    const std::string too_large = "Artikel konnte nicht vollständig geladen werden: Antwort zu groß (mehr als 16 MiB); "
-                                  "nicht weiter gelesen";
+    const std::string too_large =
+        "Artikel konnte nicht vollständig geladen werden: Antwort zu groß (mehr als 16 MiB); "
+        "nicht weiter gelesen";
     EXPECT_EQ(errors["Nullen"],
               "Artikel konnte nicht vollständig geladen werden: Komprimierte Antwort ohne lesbaren Text");
     EXPECT_EQ(errors["Nullen-Bombe"], too_large);

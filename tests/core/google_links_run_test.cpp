@@ -41,7 +41,8 @@ struct GoogleLinksRun : ::testing::Test {
 
     void expect_no_cookie_sent() {
         for (const LoopbackHttpServer* server : {&publisher, &google_server})
-            for (const HttpRequest& request : server->requests()) EXPECT_FALSE(request.header("Cookie")) << request.target;
+            for (const HttpRequest& request : server->requests())
+                EXPECT_FALSE(request.header("Cookie")) << request.target;
     }
 };
 
@@ -58,10 +59,10 @@ TEST_F(GoogleLinksRun, every_kind_of_google_link_is_read_at_the_publisher) {
     const std::string new_link_1 = google_news_link(google.add_article(publisher.url("/neu-1")));
     const std::string new_link_2 = google_news_link(google.add_article(publisher.url("/neu-2")));
     const std::string video_link = "https://news.google.com/rss/articles/CCAiC0lETWpHLXRoZ3ZNmAEB?oc=5";
-    publisher.route("/news.xml", HttpResponse::ok(google_news_feed({{"Fähre", old_link},
-                                                                   {"Sturmflut", new_link_1},
-                                                                   {"Hafenfest", new_link_2},
-                                                                   {"Video", video_link}})));
+    publisher.route(
+        "/news.xml",
+        HttpResponse::ok(google_news_feed(
+            {{"Fähre", old_link}, {"Sturmflut", new_link_1}, {"Hafenfest", new_link_2}, {"Video", video_link}})));
     publisher.route("/alerts.xml", HttpResponse::ok(google_alerts_feed({{"Deichschau", publisher.url("/alarm")}})));
 
     const FetchResult result = run({publisher.url("/news.xml"), publisher.url("/alerts.xml")});
@@ -197,7 +198,8 @@ TEST_F(GoogleLinksRun, a_consent_wall_never_stands_for_the_article_and_stored_wa
     wall.key_points = {wall.summary};
     wall.content_available = true;
     save_records(root.path(), {wall});
-    publisher.route("/feed.xml", HttpResponse::ok(google_news_feed({{"Zustimmung", walled_link}, {"Neue Fähre", healed_link}})));
+    publisher.route("/feed.xml",
+                    HttpResponse::ok(google_news_feed({{"Zustimmung", walled_link}, {"Neue Fähre", healed_link}})));
 
     const FetchResult result = run({publisher.url("/feed.xml")});
     EXPECT_EQ(result.new_count, 1);

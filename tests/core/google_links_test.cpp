@@ -33,21 +33,27 @@ TEST(GoogleLinks, google_news_links_are_read_offline_where_their_id_holds_the_ad
          "ZWlzc2Nob2NrLWJlaS1laW5zLWVuZXJnaWUtZmVybndhZXJtZS13aXJkLTc1LXByb3plbnQtdGV1cmVyLTMwMzIwOTE?oc=5",
          GoogleLinkKind::publisher, tag24},
         {"old id with empty AMP part",
-         "https://news.google.com/rss/articles/CBMiN2h0dHBzOi8vd3d3Lm1kci5kZS92aWRlby9tZHItdmlkZW9zL2EvdmlkZW8tNzc5OTUyLmh0bWzSAQA?oc=5",
+         "https://news.google.com/rss/articles/"
+         "CBMiN2h0dHBzOi8vd3d3Lm1kci5kZS92aWRlby9tZHItdmlkZW9zL2EvdmlkZW8tNzc5OTUyLmh0bWzSAQA?oc=5",
          GoogleLinkKind::publisher, "https://www.mdr.de/video/mdr-videos/a/video-779952.html"},
         {"two-byte length, older article path",
-         "https://news.google.com/__i/rss/rd/articles/" + google_news_id("http://inselbote.example/" + std::string(150, 'a')),
+         "https://news.google.com/__i/rss/rd/articles/" +
+             google_news_id("http://inselbote.example/" + std::string(150, 'a')),
          GoogleLinkKind::publisher, "http://inselbote.example/" + std::string(150, 'a')},
-        {"read path without AMP tail", "https://news.google.com/read/" + google_news_id("https://inselbote.example/x", ""),
-         GoogleLinkKind::publisher, "https://inselbote.example/x"},
-        {"newer id", "https://news.google.com/rss/articles/" + google_news_id("AU_yqLPw1nYV2nSQ3tYvQx0VMHjR9A2bWfz0") + "?oc=5",
+        {"read path without AMP tail",
+         "https://news.google.com/read/" + google_news_id("https://inselbote.example/x", ""), GoogleLinkKind::publisher,
+         "https://inselbote.example/x"},
+        {"newer id",
+         "https://news.google.com/rss/articles/" + google_news_id("AU_yqLPw1nYV2nSQ3tYvQx0VMHjR9A2bWfz0") + "?oc=5",
          GoogleLinkKind::news_id, ""},
         {"id of another kind (a video)", "https://news.google.com/rss/articles/CCAiC0lETWpHLXRoZ3ZNmAEB?oc=5",
          GoogleLinkKind::unreadable_news, ""},
         {"broken base64", "https://news.google.com/rss/articles/CBMi!!?oc=5", GoogleLinkKind::unreadable_news, ""},
-        {"id holding no web address", "https://news.google.com/rss/articles/" + google_news_id("ftp://inselbote.example/x"),
+        {"id holding no web address",
+         "https://news.google.com/rss/articles/" + google_news_id("ftp://inselbote.example/x"),
          GoogleLinkKind::unreadable_news, ""},
-        {"length beyond the id", "https://news.google.com/rss/articles/" + google_news_id("https://a.example/").substr(0, 12),
+        {"length beyond the id",
+         "https://news.google.com/rss/articles/" + google_news_id("https://a.example/").substr(0, 12),
          GoogleLinkKind::unreadable_news, ""},
         {"Google News search page", "https://news.google.com/search?q=Tessholm", GoogleLinkKind::none, ""},
         {"publisher link", "https://inselbote.example/rss/articles/CBMi", GoogleLinkKind::none, ""},
@@ -67,14 +73,16 @@ TEST(GoogleLinks, google_redirect_links_lead_to_the_address_of_their_parameter) 
         const char* address;  // "" when the link is no redirect link to an article
     };
     const Case cases[] = {
-        {"Alerts link", "https://www.google.com/url?rct=j&sa=t&url=https://inselbote.example/faehre&ct=ga&cd=CAI&usg=AF",
+        {"Alerts link",
+         "https://www.google.com/url?rct=j&sa=t&url=https://inselbote.example/faehre&ct=ga&cd=CAI&usg=AF",
          "https://inselbote.example/faehre"},
         {"percent-encoded with its own query",
          "https://www.google.de/url?rct=j&url=https%3A%2F%2Finselbote.example%2Fa%3Fx%3D1%26y%3D2&ct=ga",
          "https://inselbote.example/a?x=1&y=2"},
         {"q parameter, google without www", "https://google.co.uk/url?q=http://inselbote.example/b&sa=U",
          "http://inselbote.example/b"},
-        {"old Google News redirect", "http://news.google.com/news/url?sa=t&fd=R&url=http://www.cnn.com/2015/09/10/x.html",
+        {"old Google News redirect",
+         "http://news.google.com/news/url?sa=t&fd=R&url=http://www.cnn.com/2015/09/10/x.html",
          "http://www.cnn.com/2015/09/10/x.html"},
         {"blank and umlaut made sendable", "https://www.google.com/url?url=https://inselbote.example/f%C3%A4hre%20neu",
          "https://inselbote.example/f%C3%A4hre%20neu"},
@@ -142,9 +150,11 @@ TEST(GoogleLinks, the_decoder_body_holds_one_envelope_per_id) {
     const std::string body = google_news_decoder_body({{"CBMiAU", {"sig/1", "17"}}, {"CBMiXY", {"s2", "18"}}});
     ASSERT_TRUE(body.starts_with("f.req="));
     for (char c : body.substr(6))
-        EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || std::string_view("-_.~%").find(c) != std::string_view::npos)
+        EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) ||
+                    std::string_view("-_.~%").find(c) != std::string_view::npos)
             << c;
-    EXPECT_NE(body.find("%5B%5B%5B%22Fbv4je%22%2C%22%5B%5C%22garturlreq%5C%22%2C%5B%5B%5C%22X%5C%22"), std::string::npos);
+    EXPECT_NE(body.find("%5B%5B%5B%22Fbv4je%22%2C%22%5B%5C%22garturlreq%5C%22%2C%5B%5B%5C%22X%5C%22"),
+              std::string::npos);
     EXPECT_NE(body.find("%5C%22CBMiAU%5C%22%2C17%2C%5C%22sig%2F1%5C%22%5D%22%2Cnull%2C%22generic%22%5D"),
               std::string::npos);
     EXPECT_NE(body.find("%5C%22CBMiXY%5C%22%2C18%2C%5C%22s2%5C%22%5D%22%2Cnull%2C%22generic%22%5D%5D%5D"),
@@ -173,8 +183,9 @@ TEST(GoogleLinks, decoder_answers_are_read_leniently) {
         {"refused", ")]}'\n\n[" + refused + tail + "]", 1, Addresses{std::nullopt}},
         {"one of two refused", ")]}'\n\n[" + refused + "," + entry("https://inselbote.example/a") + "]", 2,
          Addresses{std::nullopt, "https://inselbote.example/a"}},
-        {"chunked lines", ")]}'\n\n123\n[" + entry("https://inselbote.example/a") + "]\n25\n[[\"e\",4,null,null,141]]\n",
-         1, Addresses{"https://inselbote.example/a"}},
+        {"chunked lines",
+         ")]}'\n\n123\n[" + entry("https://inselbote.example/a") + "]\n25\n[[\"e\",4,null,null,141]]\n", 1,
+         Addresses{"https://inselbote.example/a"}},
         {"an address on Google", ")]}'\n\n[" + entry("https://consent.google.com/m") + "]", 1, Addresses{std::nullopt}},
         {"fewer entries than ids", ")]}'\n\n[" + entry("https://inselbote.example/a") + "]", 2,
          Addresses{"https://inselbote.example/a", std::nullopt}},

@@ -272,7 +272,8 @@ std::vector<Document> documents() {
          }()},
         // A large file is read in two parts at once, from an entry border
         // guessed near its middle.
-        {"unusable entries in both parts of a large file", list_of(large_file_entries(with("relevance_score", "\"x\"")))},
+        {"unusable entries in both parts of a large file",
+         list_of(large_file_entries(with("relevance_score", "\"x\"")))},
         {"no JSON late in a large file", list_of(large_file_entries(ok, {{2500, with("title", "\"\\x41\"")}}))},
         {"texts that look like entry borders in a large file",
          list_of(std::vector<std::string>(3000, with("summary", ("\"" + repeated("}, {", 200) + "\"").c_str())))},

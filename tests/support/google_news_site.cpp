@@ -68,8 +68,8 @@ std::string article_page(const std::string& words) {
 std::string google_news_feed(const std::vector<std::pair<std::string, std::string>>& titles_and_links) {
     std::string xml = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Tessholm - Google News</title>";
     for (const auto& [title, link] : titles_and_links) {
-        xml += "<item><title>" + title + " - Inselbote</title><link>" + link +
-               "</link><description>&lt;a href=\"" + link + "\"&gt;" + title +
+        xml += "<item><title>" + title + " - Inselbote</title><link>" + link + "</link><description>&lt;a href=\"" +
+               link + "\"&gt;" + title +
                "&lt;/a&gt;&amp;nbsp;&amp;nbsp;&lt;font color=\"#6f6f6f\"&gt;Inselbote&lt;/font&gt;</description>"
                "<source url=\"https://inselbote.example\">Inselbote</source></item>";
     }
@@ -77,8 +77,9 @@ std::string google_news_feed(const std::vector<std::pair<std::string, std::strin
 }
 
 std::string google_alerts_feed(const std::vector<std::pair<std::string, std::string>>& titles_and_addresses) {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><feed xmlns=\"http://www.w3.org/2005/Atom\">"
-                      "<title>Google Alert - Tessholm</title>";
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><feed xmlns=\"http://www.w3.org/2005/Atom\">"
+        "<title>Google Alert - Tessholm</title>";
     for (const auto& [title, address] : titles_and_addresses) {
         std::string link = google_alerts_link(address);
         for (std::size_t at = 0; (at = link.find('&', at)) != std::string::npos; at += 5) link.replace(at, 1, "&amp;");
@@ -143,7 +144,8 @@ HttpResponse GoogleNewsSite::late(HttpResponse response) const {
 HttpResponse GoogleNewsSite::article_page(const HttpRequest& request) {
     std::lock_guard lock(mutex_);
     // A cookie would mean a consent given; the feed's query sends a reader to the consent page.
-    if (request.header("Cookie") || request.target.find('?') != std::string::npos || signatures_ == Signatures::consent_redirect)
+    if (request.header("Cookie") || request.target.find('?') != std::string::npos ||
+        signatures_ == Signatures::consent_redirect)
         return late(HttpResponse::redirect(302, GOOGLE_CONSENT_PAGE));
     if (signatures_ == Signatures::too_many_requests) return late(HttpResponse::error(429));
     const std::string id = request.path().substr(request.path().rfind('/') + 1);
@@ -151,8 +153,9 @@ HttpResponse GoogleNewsSite::article_page(const HttpRequest& request) {
                                 ? "<div jscontroller=\"aLI87\">"
                                 : "<div jscontroller=\"aLI87\" data-n-a-id=\"" + id + "\" data-n-a-ts=\"" + TIMESTAMP +
                                       "\" data-n-a-sg=\"" + signature_of(id) + "\">";
-    return late(HttpResponse::ok("<!doctype html><html><head><title>Google News</title></head><body><c-wiz jsrenderer=\"x\">" +
-                                 div + "</div></c-wiz></body></html>"));
+    return late(
+        HttpResponse::ok("<!doctype html><html><head><title>Google News</title></head><body><c-wiz jsrenderer=\"x\">" +
+                         div + "</div></c-wiz></body></html>"));
 }
 
 HttpResponse GoogleNewsSite::decoder(const HttpRequest& request) {

@@ -26,8 +26,7 @@ struct PageOutcome {
 
 PageOutcome read_page(const FeedItem& item, const std::string& feed_preview,
                       const std::function<ArticlePage()>& read_article, std::string_view article_url) {
-    PageOutcome outcome{feed_preview, item.title, std::string(article_url.empty() ? item.url : article_url), {},
-                        false};
+    PageOutcome outcome{feed_preview, item.title, std::string(article_url.empty() ? item.url : article_url), {}, false};
     ArticlePage page;
     try {
         page = read_article();

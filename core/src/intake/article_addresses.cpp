@@ -10,7 +10,9 @@ namespace {
 // Signature pages of Google News are about a mebibyte; decoder answers small.
 constexpr std::size_t MAX_GOOGLE_ANSWER_BYTES = std::size_t{8} << 20;
 
-std::string unresolved(std::string_view why) { return std::string(GOOGLE_NEWS_UNRESOLVED) + " (" + std::string(why) + ")"; }
+std::string unresolved(std::string_view why) {
+    return std::string(GOOGLE_NEWS_UNRESOLVED) + " (" + std::string(why) + ")";
+}
 
 // Why a request to Google News failed, in a few words.
 std::string reason_of(const FetchError& failure) {
@@ -79,7 +81,8 @@ void ArticleAddresses::decode_in_turn() {
                 reason = "höchstens " + std::to_string(resolution_.max_decoded_per_run) +
                          " je Abruf; der nächste Abruf versucht es erneut";
             } else {
-                const std::size_t room = std::min(resolution_.ids_per_request, resolution_.max_decoded_per_run - decoded_);
+                const std::size_t room =
+                    std::min(resolution_.ids_per_request, resolution_.max_decoded_per_run - decoded_);
                 const std::size_t taken = std::min(room, queue_.size() - next_);
                 batch.assign(queue_.begin() + static_cast<std::ptrdiff_t>(next_),
                              queue_.begin() + static_cast<std::ptrdiff_t>(next_ + taken));
@@ -92,12 +95,13 @@ void ArticleAddresses::decode_in_turn() {
     }
 }
 
-std::optional<GoogleNewsSignature> ArticleAddresses::signature_of(const std::string& article_id,
-                                                                  std::string& failure, ConnectionCache& connections) {
+std::optional<GoogleNewsSignature> ArticleAddresses::signature_of(const std::string& article_id, std::string& failure,
+                                                                  ConnectionCache& connections) {
     // Without the feed's query: the link as the feed gives it is sent to the consent page.
     for (const char* path : {"/articles/", "/rss/articles/"}) {
         try {
-            const FetchedBody page = fetch_bytes(resolution_.news_service_url + path + article_id, limits_, &connections);
+            const FetchedBody page =
+                fetch_bytes(resolution_.news_service_url + path + article_id, limits_, &connections);
             if (auto signature = read_google_news_signature(page.body)) return signature;
             failure = "Seite ohne Signatur";
         } catch (const HttpStatusError& status) {

@@ -311,7 +311,7 @@ std::string google_news_decoder_body(const std::vector<GoogleNewsDecoderQuery>& 
 }
 
 std::optional<std::vector<std::optional<std::string>>> read_google_news_decoder_answer(std::string_view text,
-                                                                                     std::size_t queries) {
+                                                                                       std::size_t queries) {
     const std::vector<Json> values = decoder_answer_values(text);
     std::vector<const Json*> entries;
     for (const Json& value : values) collect_decoder_entries(value, entries);

@@ -124,9 +124,8 @@ std::vector<ArticleRecord> OrderedAnalysis::analyze(const std::vector<FeedItem>&
     std::vector<std::string> links;
     links.reserve(items.size());
     for (const FeedItem& item : items) links.push_back(item.url);
-    addresses_.resolve(links, [&pages](std::size_t item, ArticleAddress address) {
-        pages.address_found(item, std::move(address));
-    });
+    addresses_.resolve(
+        links, [&pages](std::size_t item, ArticleAddress address) { pages.address_found(item, std::move(address)); });
     // The resolver tells `pages` until it is done, however this call ends; its
     // requests see the stop too.
     struct ResolvedBeforeReturn {

@@ -262,7 +262,8 @@ constexpr std::uintmax_t ENTRY_SEARCH_SPAN = std::uintmax_t{1} << 16;
 // the first part confirms or refutes.
 std::optional<std::uintmax_t> entry_border_near(const std::filesystem::path& path, std::uintmax_t middle) {
     std::string window;
-    read_file_in_pieces(path, [&](std::string_view piece) { window += piece; }, middle, middle + ENTRY_SEARCH_SPAN);
+    read_file_in_pieces(
+        path, [&](std::string_view piece) { window += piece; }, middle, middle + ENTRY_SEARCH_SPAN);
     for (std::size_t comma = window.find("},"); comma != std::string::npos; comma = window.find("},", comma + 1)) {
         const std::size_t next = window.find_first_not_of(" \t\r\n", comma + 2);
         if (next != std::string::npos && window[next] == '{') return middle + comma + 2;
@@ -291,9 +292,12 @@ std::optional<StoreFileReading> read_in_pieces(const std::filesystem::path& path
         PartReading later(reading, EntrySplitter::Start::after_comma, size - *border);
         std::atomic<bool> later_wanted = true;
         auto later_read = alongside([&] {
-            return read_file_in_pieces(path, [&](std::string_view piece) {
-                if (later_wanted) later.add(piece);
-            }, *border, UINTMAX_MAX, sizes.piece_bytes);
+            return read_file_in_pieces(
+                path,
+                [&](std::string_view piece) {
+                    if (later_wanted) later.add(piece);
+                },
+                *border, UINTMAX_MAX, sizes.piece_bytes);
         });
         const bool first_read = read_file_in_pieces(path, add_to_first, 0, *border, sizes.piece_bytes);
         if (first_read && first.entries().stands_after_comma()) {

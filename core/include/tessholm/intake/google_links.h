@@ -77,6 +77,6 @@ std::string google_news_decoder_body(const std::vector<GoogleNewsDecoderQuery>& 
 // address, or nothing where Google refused or gave no usable address. Nothing
 // at all when the text is no decoder answer.
 std::optional<std::vector<std::optional<std::string>>> read_google_news_decoder_answer(std::string_view text,
-                                                                                     std::size_t queries);
+                                                                                       std::size_t queries);
 
 }  // namespace tessholm

@@ -64,8 +64,8 @@ public:
 using RedirectCheck = std::function<std::optional<std::string>(std::string_view target)>;
 
 struct FetchedBody {
-    std::string body;       // the complete body, bytes exactly as received (possibly empty)
-    std::string final_url;  // address of the last request made; the given address without redirects
+    std::string body;             // the complete body, bytes exactly as received (possibly empty)
+    std::string final_url;        // address of the last request made; the given address without redirects
     bool was_compressed = false;  // the server sent it in a content coding, which was undone
 };
 

@@ -101,7 +101,7 @@ struct FetchRequest {
     std::filesystem::path root{};      // the program folder, holding the store and the reports
     std::vector<std::string> feeds{};  // feed addresses as configured; normalised, blank ones skipped
     std::vector<std::string> keywords{};
-    std::filesystem::path resource_root{};  // holds assets/ with the logo; root when empty
+    std::filesystem::path resource_root{};        // holds assets/ with the logo; root when empty
     FolderLockWait lock_wait = FolderLockWait();  // its stop is control.stop's
     PageReading pages{};
     RunControl control{};  // follows the run's progress, may stop it and sets its clock

@@ -13,8 +13,7 @@ public:
     template <class Visit>
     requires(!std::is_same_v<std::remove_cvref_t<Visit>, TermVisitor>)
         TermVisitor(Visit&& visit)  // NOLINT: implicit, so that lambdas can be passed directly
-        : object_(const_cast<void*>(static_cast<const void*>(&visit))),
-          call_([](void* object, std::string_view word) {
+        : object_(const_cast<void*>(static_cast<const void*>(&visit))), call_([](void* object, std::string_view word) {
               (*static_cast<std::remove_reference_t<Visit>*>(object))(word);
           }) {}
 
