@@ -9,8 +9,17 @@ namespace tessholm {
 namespace {
 
 // One form for comparing: composed characters (an umlaut typed and an umlaut
-// from a page that stored it as two code points meet) and no case.
-QString folded(const QString& text) { return text.normalized(QString::NormalizationForm_C).toCaseFolded(); }
+// from a page that stored it as two code points meet), no case, and umlauts
+// and ß written out as German keyboards without them type them (ä as ae,
+// ß as ss), so that "faehre" finds "Fähre" and "Fähre" finds "Faehre".
+QString folded(const QString& text) {
+    QString form = text.normalized(QString::NormalizationForm_C).toCaseFolded();
+    form.replace(QChar(0x00E4), QLatin1String("ae"));
+    form.replace(QChar(0x00F6), QLatin1String("oe"));
+    form.replace(QChar(0x00FC), QLatin1String("ue"));
+    form.replace(QChar(0x00DF), QLatin1String("ss"));
+    return form;
+}
 
 QString searchable_text(const TopicGroup& topic, const RecordIndex& by_id) {
     QStringList parts{to_qstring(topic.label)};

@@ -1,7 +1,8 @@
 // Finding topics by words. A topic matches a query when every word of the
 // query occurs somewhere in the topic's searchable text: its headline, the
 // headlines and sources of its articles, its categories and its summary.
-// Case does not count (umlauts included), and a word may be the start or any
+// Case does not count (umlauts included), ä, ö, ü and ß match ae, oe, ue and
+// ss both ways, and a word may be the start or any
 // other part of a longer word, so the list narrows with every letter typed.
 #pragma once
 

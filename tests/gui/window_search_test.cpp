@@ -42,12 +42,30 @@ TEST(TopicFilter, folds_case_and_composes_umlauts_on_both_sides) {
     topic.label = "Neue Fa\u0308hre für Tessholm";  // the umlaut as two code points, as some pages write it
     TopicFilter filter;
     filter.set_texts(searchable_texts({topic}, {}));
-    for (const char* query : {"fähre", "FÄHRE", "Fa\u0308hre", "FÜR tessh"}) {
+    for (const char* query : {"fähre", "FÄHRE", "Fa\u0308hre", "FÜR tessh", "faehre", "FAEHRE fuer"}) {
         filter.set_query(QString::fromUtf8(query));
         EXPECT_EQ(filter.match_count(), 1u) << query;
     }
     filter.set_query("fahre");
     EXPECT_EQ(filter.match_count(), 0u);
+}
+
+// German keyboards without umlauts write ä, ö, ü and ß out; either spelling
+// finds the other, in the text and in the query.
+TEST(TopicFilter, umlauts_and_sharp_s_match_their_written_out_forms_both_ways) {
+    TopicGroup written, spelled_out;
+    written.label = "Lüttwarf: Größere Fähre, Öl am Strand";
+    spelled_out.label = "Luettwarf: Groessere Faehre, Oel am Strand";
+    TopicFilter filter;
+    filter.set_texts(searchable_texts({written, spelled_out}, {}));
+    for (const char* query : {"luettwarf", "Lüttwarf", "groessere", "größere", "GRÖSSERE", "faehre", "öl", "oel"}) {
+        filter.set_query(QString::fromUtf8(query));
+        EXPECT_EQ(filter.match_count(), 2u) << query;
+    }
+    for (const char* query : {"luttwarf", "grosere", "fahre"}) {
+        filter.set_query(QString::fromUtf8(query));
+        EXPECT_EQ(filter.match_count(), 0u) << query;
+    }
 }
 
 class WindowSearch : public WindowTest {
