@@ -1,6 +1,7 @@
 // The window's keys besides the buttons' Alt letters and Enter in the lists.
 #include "alert_app.h"
 
+#include "run_progress_panel.h"
 #include "topic_pane.h"
 
 #include <QKeySequence>
@@ -14,6 +15,10 @@ void AlertApp::_install_shortcuts() {
     // running fetch disables; _start_fetch then does nothing).
     connect(new QShortcut(QKeySequence(Qt::Key_F5), window), &QShortcut::activated, this, [this] { _start_fetch(); });
     connect(new QShortcut(QKeySequence::Find, window), &QShortcut::activated, topic_pane, &TopicPane::focus_search);
+    // Esc empties the search field it is typed in; otherwise it stops a run in progress.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), window), &QShortcut::activated, this, [this] {
+        if (!topic_pane->clear_focused_search()) run_progress->stop_run();
+    });
 }
 
 }  // namespace tessholm

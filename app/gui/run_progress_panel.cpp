@@ -44,6 +44,10 @@ void RunProgressPanel::begin(std::shared_ptr<RunFollowing> following) {
     show();
 }
 
+void RunProgressPanel::stop_run() {
+    if (following_ && stop_button_->isEnabled()) stop_button_->click();
+}
+
 void RunProgressPanel::end() {
     timer_->stop();
     following_.reset();

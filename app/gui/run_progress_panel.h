@@ -57,6 +57,8 @@ public:
     void begin(std::shared_ptr<RunFollowing> following);
     // Hides it once the run has ended.
     void end();
+    // Does what "Abbrechen" does, while a run is shown and not yet asked to stop.
+    void stop_run();
 
 signals:
     // The run's progress as a status text ("Feed 2 von 3 · Artikel 14 von 40").

@@ -102,6 +102,12 @@ void TopicPane::show_topics(std::vector<TopicRowCells> rows, std::vector<QString
     model_->set_topics(std::move(rows), std::move(search_texts));
 }
 
+bool TopicPane::clear_focused_search() {
+    if (!search_field_->hasFocus() || search_field_->text().isEmpty()) return false;
+    search_field_->clear();
+    return true;
+}
+
 void TopicPane::focus_search() {
     search_field_->setFocus(Qt::ShortcutFocusReason);
     search_field_->selectAll();

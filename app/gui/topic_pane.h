@@ -36,6 +36,8 @@ public:
     void show_topics(std::vector<TopicRowCells> rows, std::vector<QString> search_texts);
     // Puts the focus in the search field with its text selected.
     void focus_search();
+    // Empties the search field when it has the focus and holds text; false otherwise.
+    bool clear_focused_search();
 
     QTreeView& table() const { return *table_; }
 

@@ -103,7 +103,12 @@ TEST_F(WindowKeys, f5_fetches_ctrl_f_searches_and_alt_letters_press_the_buttons)
     EXPECT_TRUE(wait_until([&] { return status() == QString("Konfiguration gespeichert."); }, std::chrono::seconds(2)));
 
     QTest::keyClick(&table(), Qt::Key_F, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::focusWidget(), window->findChild<QLineEdit*>("search_field"));
+    auto* search_field = window->findChild<QLineEdit*>("search_field");
+    EXPECT_EQ(QApplication::focusWidget(), search_field);
+    QTest::keyClicks(search_field, "Faehre");
+    QTest::keyClick(search_field, Qt::Key_Escape);
+    EXPECT_EQ(search_field->text(), QString());
+    EXPECT_EQ(QApplication::focusWidget(), search_field);
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
     EXPECT_EQ(status(), QString("Feeds werden abgerufen und neue Artikel werden bewertet ..."));

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTreeView>
 
 #include <atomic>
 #include <string>
@@ -72,7 +73,23 @@ TEST_F(WindowRunProgress, status_line_and_bar_follow_a_slow_run) {
     EXPECT_EQ(progress.removeDuplicates(), 0);
 }
 
-TEST_F(WindowRunProgress, stop_ends_a_run_while_a_server_hangs_and_keeps_what_it_has) {
+// "Abbrechen" clicked, or Esc pressed in the window.
+class WindowRunStop : public WindowRunProgress, public ::testing::WithParamInterface<bool> {
+protected:
+    void stop_the_run() {
+        if (GetParam()) {
+            activate_window();
+            QTest::keyClick(&table(), Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(&stop_button(), Qt::LeftButton);
+        }
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(ButtonOrEscape, WindowRunStop, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "escape" : "button"; });
+
+TEST_P(WindowRunStop, stop_ends_a_run_while_a_server_hangs_and_keeps_what_it_has) {
     site.route("/eins", HttpResponse::ok(page("Fähre nach Tessholm")));
     std::atomic<bool> hanging = false;
     site.route("/haengt", [&hanging](const HttpRequest&) {
@@ -87,7 +104,7 @@ TEST_F(WindowRunProgress, stop_ends_a_run_while_a_server_hangs_and_keeps_what_it
     QTest::mouseClick(&fetch_button(), Qt::LeftButton);
     ASSERT_TRUE(wait_until([&] { return hanging.load() && status() == "Feed 1 von 1 · Artikel 2 von 3"; }));
 
-    QTest::mouseClick(&stop_button(), Qt::LeftButton);
+    stop_the_run();
     // Far sooner than the server's two minutes; the figure is not the point.
     ASSERT_TRUE(wait_until([&] { return fetch_button().isEnabled(); }, std::chrono::seconds(20)));
 
