@@ -94,6 +94,11 @@ QSplitter* AlertApp::_build_panes() {
     detail_pane = new DetailPane;
     link_pane = new LinkPane;
     connect(topic_pane, &TopicPane::topic_selected, this, &AlertApp::_show_topic);
+    // A topic the search hides is no longer shown beside the table.
+    connect(topic_pane, &TopicPane::selected_topic_hidden, this, [this] {
+        detail_pane->clear();
+        link_pane->show_links({});
+    });
     // Enter in the table opens the selected link (the first one when no link
     // is selected), as the button does.
     connect(topic_pane, &TopicPane::open_requested, link_pane, &LinkPane::open_selected);

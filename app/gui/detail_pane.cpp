@@ -31,4 +31,6 @@ void DetailPane::show_topic(const TopicGroup& topic) {
     write_detail_text(*detail_->document(), topic_detail_pieces(topic));
 }
 
+void DetailPane::clear() { detail_->clear(); }
+
 }  // namespace tessholm

@@ -17,6 +17,7 @@ public:
     explicit DetailPane(QWidget* parent = nullptr);
 
     void show_topic(const TopicGroup& topic);
+    void clear();
 
 private:
     QTextEdit* detail_ = nullptr;

@@ -85,7 +85,7 @@ TopicPane::TopicPane(QWidget* parent) : QGroupBox(QStringLiteral("Beiträge und 
 
     connect(search_field_, &QLineEdit::textChanged, proxy_, &TopicTableProxy::set_query);
     connect(proxy_, &TopicTableProxy::matches_changed, this, &TopicPane::_show_count);
-    connect(proxy_, &TopicTableProxy::matches_changed, this, &TopicPane::_restore_selection);
+    connect(proxy_, &TopicTableProxy::matches_changed, this, &TopicPane::_drop_hidden_selection);
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { selected_position_.reset(); });
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TopicPane::_selection_changed);
     // After the view has sorted: the current row stays in sight.
@@ -119,19 +119,16 @@ void TopicPane::_show_count() {
 
 void TopicPane::_selection_changed() {
     const QModelIndexList selected = table_->selectionModel()->selectedRows();
-    if (selected.isEmpty() || restoring_selection_) return;
+    if (selected.isEmpty()) return;
     selected_position_ = selected.front().data(TOPIC_POSITION_ROLE).value<qulonglong>();
     emit topic_selected(*selected_position_);
 }
 
-void TopicPane::_restore_selection() {
-    // A row the search hides leaves the selection; its topic still shows beside the table.
+void TopicPane::_drop_hidden_selection() {
+    // A row the search hides leaves the selection.
     if (!selected_position_ || table_->selectionModel()->hasSelection()) return;
-    const QModelIndex shown = proxy_->mapFromSource(model_->index(static_cast<int>(*selected_position_), 0));
-    if (!shown.isValid()) return;
-    restoring_selection_ = true;
-    table_->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    restoring_selection_ = false;
+    selected_position_.reset();
+    emit selected_topic_hidden();
 }
 
 }  // namespace tessholm

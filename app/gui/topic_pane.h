@@ -46,21 +46,22 @@ signals:
     void topic_selected(std::size_t position);
     // Enter was pressed in the table.
     void open_requested();
+    // The search hid the selected topic: nothing is selected any more.
+    void selected_topic_hidden();
 
 private:
     void _show_count();
     void _selection_changed();
-    // Selects the selected topic again once the search shows it again.
-    void _restore_selection();
+    // Tells when the search has hidden the selected topic.
+    void _drop_hidden_selection();
 
     QLineEdit* search_field_ = nullptr;
     QLabel* count_label_ = nullptr;
     QTreeView* table_ = nullptr;
     TopicTableModel* model_ = nullptr;
     TopicTableProxy* proxy_ = nullptr;
-    // The topic last selected, also while the search hides it; none after a refill.
+    // The topic selected; none after a refill or once the search hid it.
     std::optional<std::size_t> selected_position_;
-    bool restoring_selection_ = false;
 };
 
 }  // namespace tessholm

@@ -15,7 +15,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTreeView>
 
 namespace tessholm::test {
@@ -140,17 +142,21 @@ TEST_F(WindowSearch, typing_filters_topics_by_headline_source_category_and_summa
         EXPECT_EQ(count_text(), QString("%1 von 3 Themen").arg(c.shown.size())) << c.query;
     }
 
-    // A selected topic that the search hides stays in the detail view and is
-    // selected again when the search shows it again.
+    // A selected topic that the search hides leaves the detail view and the
+    // links; no other topic takes its place, then or when the search ends.
     search_field().clear();
     click_row(1);
     ASSERT_EQ(link_list().count(), 1);
-    type_search("fähre");
+    type_search("kurier");  // still shown
+    EXPECT_EQ(link_list().count(), 1);
+    type_search(" fähre");
     EXPECT_EQ(selected_row(), -1);
-    EXPECT_EQ(link_list().item(0)->text(), "[1] Nordsee-Kurier - " + concert);
+    EXPECT_EQ(link_list().count(), 0);
+    EXPECT_TRUE(detail().toPlainText().isEmpty());
+    EXPECT_FALSE(open_link_button().isEnabled());
     search_field().clear();
-    ASSERT_NE(selected_row(), -1);
-    EXPECT_EQ(cell(selected_row(), 5), concert);
+    EXPECT_EQ(selected_row(), -1);
+    EXPECT_TRUE(detail().toPlainText().isEmpty());
 
     // A refilled table keeps the search.
     search_field().clear();
