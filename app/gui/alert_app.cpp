@@ -1,6 +1,7 @@
 #include "alert_app.h"
 
 #include "qt_text.h"
+#include "read_marks.h"
 #include "run_progress_panel.h"
 #include "tessholm/store/config.h"
 #include "tessholm/store/config_lock.h"
@@ -35,6 +36,14 @@ AlertApp::AlertApp(QMainWindow* window_, AlertAppOptions options)
     // An unusable file shows only what could be read of it and stays as it is
     // until the user saves.
     config = std::move(reading.config);
+    read_marks = std::make_unique<ReadMarks>(options_.root, [this](const std::string& reason) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, problem = to_qstring(reason)] {
+                _set_status(QStringLiteral("Der Lesestand konnte nicht gespeichert werden: %1").arg(problem));
+            },
+            Qt::QueuedConnection);
+    });
     _build_ui();
     _install_shortcuts();
     new WindowLayoutMemory({window, window->findChild<QSplitter*>(QStringLiteral("main_split")),
@@ -58,6 +67,8 @@ AlertApp::~AlertApp() {
     // within its time limit, a reload of the store when it has read it.
     if (fetch_following) fetch_following->stop.request_stop();
     workers.wait_for_all();
+    // Completes the write of the latest read state.
+    read_marks.reset();
 }
 
 void AlertApp::_configure_window_icon() {

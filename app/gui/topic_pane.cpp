@@ -5,11 +5,13 @@
 #include "topic_table_proxy.h"
 #include "window_parts.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QShortcut>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -29,6 +31,16 @@ protected:
             selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
         QTreeView::rowsAboutToBeRemoved(parent, start, end);
     }
+
+    // A right click opens the row's menu without selecting the row, which
+    // would mark its articles read.
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::RightButton) {
+            event->accept();
+            return;
+        }
+        QTreeView::mousePressEvent(event);
+    }
 };
 
 QTreeView* topic_table(QAbstractItemModel* shown) {
@@ -41,6 +53,7 @@ QTreeView* topic_table(QAbstractItemModel* shown) {
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
     table->setModel(shown);
     QHeaderView* header = table->header();
     header->setSectionsMovable(false);
@@ -69,10 +82,13 @@ TopicPane::TopicPane(QWidget* parent) : QGroupBox(QStringLiteral("Beiträge und 
     search_field_->setPlaceholderText(QStringLiteral("Überschrift, Thema, Quelle oder Zusammenfassung"));
     search_field_->setClearButtonEnabled(true);
     label->setBuddy(search_field_);
+    unread_only_box_ = new QCheckBox(QStringLiteral("&Nur ungelesene"));
+    unread_only_box_->setObjectName(QStringLiteral("unread_only_box"));
     count_label_ = new QLabel;
     count_label_->setObjectName(QStringLiteral("topic_count_label"));
     search_row->addWidget(label);
     search_row->addWidget(search_field_, 1);
+    search_row->addWidget(unread_only_box_);
     search_row->addWidget(count_label_);
     content->addLayout(search_row);
     content->addSpacing(6);
@@ -84,6 +100,9 @@ TopicPane::TopicPane(QWidget* parent) : QGroupBox(QStringLiteral("Beiträge und 
     content->addWidget(table_);
 
     connect(search_field_, &QLineEdit::textChanged, proxy_, &TopicTableProxy::set_query);
+    connect(unread_only_box_, &QCheckBox::toggled, proxy_, &TopicTableProxy::set_unread_only);
+    // Rows that become read leave the table while only unread ones are shown.
+    connect(model_, &QAbstractItemModel::dataChanged, this, &TopicPane::_show_count);
     connect(proxy_, &TopicTableProxy::matches_changed, this, &TopicPane::_show_count);
     connect(proxy_, &TopicTableProxy::matches_changed, this, &TopicPane::_drop_hidden_selection);
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { selected_position_.reset(); });
@@ -92,15 +111,27 @@ TopicPane::TopicPane(QWidget* parent) : QGroupBox(QStringLiteral("Beiträge und 
     connect(table_->header(), &QHeaderView::sortIndicatorChanged, this, [this] {
         if (table_->currentIndex().isValid()) table_->scrollTo(table_->currentIndex());
     });
+    connect(table_, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+        const QModelIndex row = table_->indexAt(point);
+        if (row.isValid())
+            emit topic_menu_requested(row.data(TOPIC_POSITION_ROLE).value<qulonglong>(),
+                                      table_->viewport()->mapToGlobal(point));
+    });
     for (const int key : {Qt::Key_Return, Qt::Key_Enter})
         connect(new QShortcut(QKeySequence(key), table_, nullptr, nullptr, Qt::WidgetShortcut), &QShortcut::activated,
                 this, &TopicPane::open_requested);
     _show_count();
 }
 
-void TopicPane::show_topics(std::vector<TopicRowCells> rows, std::vector<QString> search_texts) {
-    model_->set_topics(std::move(rows), std::move(search_texts));
+void TopicPane::show_topics(std::vector<TopicRowCells> rows, std::vector<QString> search_texts,
+                            std::vector<std::size_t> unread_counts) {
+    model_->set_topics(std::move(rows), std::move(search_texts), std::move(unread_counts));
+    emit topics_replaced();
 }
+
+void TopicPane::set_unread_count(std::size_t position, std::size_t count) { model_->set_unread_count(position, count); }
+
+void TopicPane::set_unread_counts(std::vector<std::size_t> counts) { model_->set_unread_counts(std::move(counts)); }
 
 bool TopicPane::clear_focused_search() {
     if (!search_field_->hasFocus() || search_field_->text().isEmpty()) return false;
@@ -120,14 +151,19 @@ void TopicPane::_show_count() {
 void TopicPane::_selection_changed() {
     const QModelIndexList selected = table_->selectionModel()->selectedRows();
     if (selected.isEmpty()) return;
-    selected_position_ = selected.front().data(TOPIC_POSITION_ROLE).value<qulonglong>();
+    _set_selected_position(selected.front().data(TOPIC_POSITION_ROLE).value<qulonglong>());
     emit topic_selected(*selected_position_);
+}
+
+void TopicPane::_set_selected_position(std::optional<std::size_t> position) {
+    selected_position_ = position;
+    proxy_->keep_shown(position);
 }
 
 void TopicPane::_drop_hidden_selection() {
     // A row the search hides leaves the selection.
     if (!selected_position_ || table_->selectionModel()->hasSelection()) return;
-    selected_position_.reset();
+    _set_selected_position(std::nullopt);
     emit selected_topic_hidden();
 }
 

@@ -1,11 +1,14 @@
 // The topic table's model: one row per topic in the grouping's order (newest
 // topic first), one column per entry of TOPIC_COLUMNS. It holds the rows as
-// prepared off the window thread and the search text of each topic.
+// prepared off the window thread, the search text of each topic and the
+// number of its unread articles, which its Status and Neu cells show and
+// which makes its row bold.
 #pragma once
 
 #include "topic_row.h"
 
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QString>
 
 #include <cstddef>
@@ -25,8 +28,14 @@ class TopicTableModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    // Replaces every row (a model reset); search_texts has one text per row.
-    void set_topics(std::vector<TopicRowCells> rows, std::vector<QString> search_texts);
+    // Replaces every row (a model reset); search_texts and unread_counts
+    // have one entry per row.
+    void set_topics(std::vector<TopicRowCells> rows, std::vector<QString> search_texts,
+                    std::vector<std::size_t> unread_counts);
+    // Changes the rows' cells in place (dataChanged), without a reset.
+    void set_unread_count(std::size_t row, std::size_t count);
+    void set_unread_counts(std::vector<std::size_t> counts);
+    std::size_t unread_count(std::size_t row) const { return row < unread_.size() ? unread_[row] : 0; }
 
     // The searchable text of each row (searchable_texts), one per row.
     const std::vector<QString>& search_texts() const { return search_texts_; }
@@ -43,8 +52,18 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    // The row's Status and Neu cells and their sort keys for its count.
+    void _show_unread(std::size_t row);
+
     std::vector<TopicRowCells> rows_;
     std::vector<QString> search_texts_;
+    std::vector<std::size_t> unread_;
+    // Only its weight set: the view's font with bold type.
+    QFont bold_font_ = [] {
+        QFont font;
+        font.setBold(true);
+        return font;
+    }();
 };
 
 }  // namespace tessholm

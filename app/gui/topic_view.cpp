@@ -41,10 +41,13 @@ QString newest_column_text(std::string_view newest_published) {
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(code_points.constData()), code_points.size());
 }
 
+QString topic_state_text(std::size_t new_count) {
+    return new_count > 0 ? QStringLiteral("NEU") : QStringLiteral("BEREITS BEKANNT");
+}
+
 QString topic_field_text(const TopicGroup& topic, TopicField field) {
     switch (field) {
-        case TopicField::state:
-            return topic.new_article_count > 0 ? QStringLiteral("NEU") : QStringLiteral("BEREITS BEKANNT");
+        case TopicField::state: return topic_state_text(topic.new_article_count);
         case TopicField::newest: return newest_column_text(topic.newest_published);
         case TopicField::new_count: return QString::number(topic.new_article_count);
         case TopicField::article_count: return QString::number(topic.article_ids.size());

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,13 @@ inline constexpr std::array<TopicColumn, 6> TOPIC_COLUMNS{{
     {TopicField::title, "Themenüberschrift", "", false, true},
 }};
 
+// The position of the field's column in TOPIC_COLUMNS.
+constexpr int topic_column(TopicField field) {
+    for (std::size_t column = 0; column < TOPIC_COLUMNS.size(); ++column)
+        if (TOPIC_COLUMNS[column].field == field) return static_cast<int>(column);
+    return -1;
+}
+
 // Heading and cells of a column share its alignment.
 inline Qt::Alignment column_alignment(const TopicColumn& column) {
     return (column.right_aligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
@@ -59,6 +67,9 @@ std::optional<QDateTime> read_stored_date_time(std::string_view text);
 // "14.12.2026 10:15"; any other text as stored, with "T" as a blank, without
 // "Z", cut to 16 characters; an empty one as "unbekannt".
 QString newest_column_text(std::string_view newest_published);
+
+// The Status column's text of a topic with that many new articles.
+QString topic_state_text(std::size_t new_count);
 
 // The text of one field of a topic.
 QString topic_field_text(const TopicGroup& topic, TopicField field);
