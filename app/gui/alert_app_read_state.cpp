@@ -6,6 +6,7 @@
 #include "read_marks.h"
 #include "topic_pane.h"
 
+#include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
 

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -209,10 +210,10 @@ TEST_F(WindowReadState, a_damaged_state_is_kept_aside_and_everything_counts_as_r
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(read_file(kept[0]), "{\"read_ids\": [");
     ASSERT_GE(statuses.size(), 1);
-    EXPECT_EQ(statuses[0][0].toString(), QString::fromStdString("Der Lesestand war unbrauchbar (kein gültiges JSON in "
-                                                                "Zeile 1); die alte Datei liegt als " +
-                                                                kept[0].filename().string() +
-                                                                " bereit. Alle Artikel gelten als gelesen."));
+    EXPECT_EQ(statuses[0][0].toString(),
+              QString::fromStdString("Der Lesestand war unbrauchbar (kein gültiges JSON in "
+                                     "Zeile 1); die alte Datei liegt als " +
+                                     kept[0].filename().string() + " bereit. Alle Artikel gelten als gelesen."));
     EXPECT_EQ(read_ids_in_file().size(), RECORDS.size());
 }
 
