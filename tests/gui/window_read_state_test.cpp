@@ -131,20 +131,26 @@ TEST_F(WindowReadState, the_row_menu_marks_read_and_unread_and_opens_the_report)
     write_store_with_deich_read();
     open_window();
 
-    QMenu& first = open_row_menu(2);
-    EXPECT_EQ(selected_row(), -1);  // the right click selects nothing
-    EXPECT_TRUE(action(first, "mark_read_action").isEnabled());
-    EXPECT_FALSE(action(first, "mark_unread_action").isEnabled());
-    action(first, "mark_read_action").trigger();
-    first.close();
-    EXPECT_EQ(shown_state(), QStringList({READ + " 0", UNREAD + " 2 fett", READ + " 0"}));
-
-    QMenu& second = open_row_menu(0);
-    EXPECT_FALSE(action(second, "mark_read_action").isEnabled());
-    EXPECT_TRUE(action(second, "mark_unread_action").isEnabled());
-    action(second, "mark_unread_action").trigger();
-    second.close();
-    EXPECT_EQ(shown_state(), QStringList({UNREAD + " 1 fett", UNREAD + " 2 fett", READ + " 0"}));
+    struct Case {
+        int row;
+        bool can_mark_read;  // otherwise only unread
+        const char* chosen;
+        QStringList state_after;
+    };
+    const Case cases[] = {
+        {2, true, "mark_read_action", {READ + " 0", UNREAD + " 2 fett", READ + " 0"}},
+        {0, false, "mark_unread_action", {UNREAD + " 1 fett", UNREAD + " 2 fett", READ + " 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        QMenu& menu = open_row_menu(c.row);
+        EXPECT_EQ(selected_row(), -1);  // the right click selects nothing
+        EXPECT_EQ(action(menu, "mark_read_action").isEnabled(), c.can_mark_read);
+        EXPECT_EQ(action(menu, "mark_unread_action").isEnabled(), !c.can_mark_read);
+        action(menu, c.chosen).trigger();
+        menu.close();
+        EXPECT_EQ(shown_state(), c.state_after);
+    }
 
     QMenu& third = open_row_menu(1);
     action(third, "open_report_action").trigger();
