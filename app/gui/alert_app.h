@@ -41,10 +41,10 @@ class QSplitter;
 namespace tessholm {
 
 class DetailPane;
-class ReadMarks;
-struct ReadStateLoad;
 class FeedGroup;
 class LinkPane;
+class ReadMarks;
+struct ReadStateLoad;
 class RunFollowing;
 class RunProgressPanel;
 class TopicPane;

@@ -6,6 +6,7 @@
 #include "window_parts.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -16,12 +17,17 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <utility>
 
 namespace tessholm {
 namespace {
 
 class TopicTableView : public QTreeView {
+public:
+    // Gets the row whose menu is asked for and the point of the screen where it opens.
+    std::function<void(const QModelIndex&, const QPoint&)> on_menu_request;
+
 protected:
     // Of a current row that the search hides, the view would make the next
     // row current and select it; the selection follows only the user.
@@ -41,9 +47,18 @@ protected:
         }
         QTreeView::mousePressEvent(event);
     }
+
+    // A right click asks for the menu of the row under the mouse, the menu
+    // key for that of the current row.
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        const bool by_mouse = event->reason() == QContextMenuEvent::Mouse;
+        const QModelIndex row = by_mouse ? indexAt(event->pos()) : currentIndex();
+        if (!row.isValid() || !on_menu_request) return;
+        on_menu_request(row, by_mouse ? event->globalPos() : viewport()->mapToGlobal(visualRect(row).center()));
+    }
 };
 
-QTreeView* topic_table(QAbstractItemModel* shown) {
+TopicTableView* topic_table(QAbstractItemModel* shown) {
     auto* table = new TopicTableView;
     table->setObjectName(QStringLiteral("table"));
     table->setRootIsDecorated(false);
@@ -53,7 +68,6 @@ QTreeView* topic_table(QAbstractItemModel* shown) {
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    table->setContextMenuPolicy(Qt::CustomContextMenu);
     table->setModel(shown);
     QHeaderView* header = table->header();
     header->setSectionsMovable(false);
@@ -95,13 +109,17 @@ TopicPane::TopicPane(QWidget* parent) : QGroupBox(QStringLiteral("Beiträge und 
 
     model_ = new TopicTableModel(this);
     proxy_ = new TopicTableProxy(model_, this);
-    table_ = topic_table(proxy_);
+    TopicTableView* table = topic_table(proxy_);
+    table->on_menu_request = [this](const QModelIndex& row, const QPoint& global_point) {
+        emit topic_menu_requested(row.data(TOPIC_POSITION_ROLE).value<qulonglong>(), global_point);
+    };
+    table_ = table;
     new HeadlineColumnFit(table_);
     content->addWidget(table_);
 
     connect(search_field_, &QLineEdit::textChanged, proxy_, &TopicTableProxy::set_query);
     connect(unread_only_box_, &QCheckBox::toggled, proxy_, &TopicTableProxy::set_unread_only);
-    // Rows that become read leave the table while only unread ones are shown.
+    // With "Nur ungelesene", rows leave the table as they become read.
     connect(model_, &QAbstractItemModel::dataChanged, this, &TopicPane::_show_count);
     connect(proxy_, &TopicTableProxy::matches_changed, this, &TopicPane::_show_count);
     connect(proxy_, &TopicTableProxy::matches_changed, this, &TopicPane::_drop_hidden_selection);
@@ -110,12 +128,6 @@ TopicPane::TopicPane(QWidget* parent) : QGroupBox(QStringLiteral("Beiträge und 
     // After the view has sorted: the current row stays in sight.
     connect(table_->header(), &QHeaderView::sortIndicatorChanged, this, [this] {
         if (table_->currentIndex().isValid()) table_->scrollTo(table_->currentIndex());
-    });
-    connect(table_, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
-        const QModelIndex row = table_->indexAt(point);
-        if (row.isValid())
-            emit topic_menu_requested(row.data(TOPIC_POSITION_ROLE).value<qulonglong>(),
-                                      table_->viewport()->mapToGlobal(point));
     });
     for (const int key : {Qt::Key_Return, Qt::Key_Enter})
         connect(new QShortcut(QKeySequence(key), table_, nullptr, nullptr, Qt::WidgetShortcut), &QShortcut::activated,

@@ -66,6 +66,10 @@ protected:
         QTest::mouseClick(table().viewport(), Qt::RightButton, {}, point);
         QContextMenuEvent event(QContextMenuEvent::Mouse, point, table().viewport()->mapToGlobal(point));
         QApplication::sendEvent(table().viewport(), &event);
+        return open_menu();
+    }
+
+    QMenu& open_menu() const {
         for (QMenu* menu : window->findChildren<QMenu*>("topic_menu"))
             if (menu->isVisible()) return *menu;
         throw std::logic_error("Kein Kontextmenü offen");
@@ -151,6 +155,16 @@ TEST_F(WindowReadState, the_row_menu_marks_read_and_unread_and_opens_the_report)
         menu.close();
         EXPECT_EQ(shown_state(), c.state_after);
     }
+
+    // The menu key opens the current row's menu.
+    click_row(2);
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, {});
+    QApplication::sendEvent(&table(), &key);
+    QMenu& by_key = open_menu();
+    EXPECT_FALSE(action(by_key, "mark_read_action").isEnabled());
+    action(by_key, "mark_unread_action").trigger();
+    by_key.close();
+    EXPECT_EQ(shown_state(), QStringList({UNREAD + " 1 fett", UNREAD + " 2 fett", UNREAD + " 1 fett"}));
 
     QMenu& third = open_row_menu(1);
     action(third, "open_report_action").trigger();
