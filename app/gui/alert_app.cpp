@@ -36,13 +36,10 @@ AlertApp::AlertApp(QMainWindow* window_, AlertAppOptions options)
     // An unusable file shows only what could be read of it and stays as it is
     // until the user saves.
     config = std::move(reading.config);
+    // A write fails on the writing thread; the window thread tells of it.
     read_marks = std::make_unique<ReadMarks>(options_.root, [this](const std::string& reason) {
         QMetaObject::invokeMethod(
-            this,
-            [this, problem = to_qstring(reason)] {
-                _set_status(QStringLiteral("Der Lesestand konnte nicht gespeichert werden: %1").arg(problem));
-            },
-            Qt::QueuedConnection);
+            this, [this, reason] { _tell_read_state_not_saved(reason); }, Qt::QueuedConnection);
     });
     _build_ui();
     _install_shortcuts();

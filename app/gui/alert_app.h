@@ -129,6 +129,8 @@ private:
     // The unread articles of each topic, as the topics' new_article_count too.
     std::vector<std::size_t> _count_unread();
     void _take_read_state(ReadStateLoad& load);
+    // In the status line; the marks in memory stay, the next change writes them again.
+    void _tell_read_state_not_saved(const std::string& reason);
     void _mark_topic_read(std::size_t position);
     void _mark_topic_unread(std::size_t position);
     void _mark_all_read();

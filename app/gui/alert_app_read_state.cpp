@@ -36,9 +36,11 @@ std::vector<std::size_t> AlertApp::_count_unread() {
 void AlertApp::_take_read_state(ReadStateLoad& load) {
     read_marks->take_loaded(std::move(load.read_ids), record_index);
     if (!load.problem.empty()) _set_status(to_qstring(damaged_read_state_notice(load)));
-    if (!load.write_problem.empty())
-        _set_status(
-            QStringLiteral("Der Lesestand konnte nicht gespeichert werden: %1").arg(to_qstring(load.write_problem)));
+    if (!load.write_problem.empty()) _tell_read_state_not_saved(load.write_problem);
+}
+
+void AlertApp::_tell_read_state_not_saved(const std::string& reason) {
+    _set_status(QStringLiteral("Der Lesestand konnte nicht gespeichert werden: %1").arg(to_qstring(reason)));
 }
 
 void AlertApp::_mark_topic_read(std::size_t position) {
