@@ -33,7 +33,7 @@ int compare_sort_keys(const TopicSortKey& a, const TopicSortKey& b) {
 
 std::vector<TopicRowCells> topic_row_cells(const std::vector<TopicGroup>& groups) {
     const QCollator collator = german_order();
-    // Categories repeat from topic to topic: one key per text.
+    // Status and category repeat from topic to topic: one key per text.
     QHash<QString, QCollatorSortKey> keys;
     const auto key_of = [&](const QString& text) {
         auto found = keys.constFind(text);
@@ -54,11 +54,8 @@ std::vector<TopicRowCells> topic_row_cells(const std::vector<TopicGroup>& groups
                     break;
                 case TopicField::new_count: key = static_cast<std::int64_t>(topic.new_article_count); break;
                 case TopicField::article_count: key = static_cast<std::int64_t>(topic.article_ids.size()); break;
-                case TopicField::title:
-                    key = collator.sortKey(text);
-                    break;  // hardly ever repeats
-                // As their texts sort: "BEREITS BEKANNT" before "NEU".
-                case TopicField::state: key = static_cast<std::int64_t>(topic.new_article_count > 0); break;
+                case TopicField::title: key = collator.sortKey(text); break;  // hardly ever repeats
+                case TopicField::state:
                 case TopicField::category: key = key_of(text); break;
             }
         }

@@ -19,8 +19,6 @@ namespace tessholm {
 // The topic's position in the window's groups (its row in this model), as a
 // qulonglong: what identifies the topic of a row in any sorted or filtered view.
 inline constexpr int TOPIC_POSITION_ROLE = Qt::UserRole;
-// The cell's TopicSortKey (compare_sort_keys): what the column sorts by.
-inline constexpr int TOPIC_SORT_KEY_ROLE = Qt::UserRole + 1;
 
 class TopicTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -32,18 +30,17 @@ public:
     // have one entry per row.
     void set_topics(std::vector<TopicRowCells> rows, std::vector<QString> search_texts,
                     std::vector<std::size_t> unread_counts);
-    // Changes the rows' cells in place (dataChanged), without a reset.
+    // Changes the rows in place (dataChanged), without a reset.
     void set_unread_count(std::size_t row, std::size_t count);
     void set_unread_counts(std::vector<std::size_t> counts);
     std::size_t unread_count(std::size_t row) const { return row < unread_.size() ? unread_[row] : 0; }
 
     // The searchable text of each row (searchable_texts), one per row.
     const std::vector<QString>& search_texts() const { return search_texts_; }
-    // What TOPIC_SORT_KEY_ROLE gives, without a QVariant: a sort of many
-    // rows compares hundreds of thousands of times.
-    const TopicSortKey& sort_key(int row, int column) const {
-        return rows_[static_cast<std::size_t>(row)].sort_keys[static_cast<std::size_t>(column)];
-    }
+    // How the rows compare in the column when the user sorts by it (-1, 0,
+    // 1, as compare_sort_keys), without a QVariant: a sort of many rows
+    // compares hundreds of thousands of times.
+    int compare(int left_row, int right_row, int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -52,9 +49,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    // The row's Status and Neu cells and their sort keys for its count.
-    void _show_unread(std::size_t row);
-
     std::vector<TopicRowCells> rows_;
     std::vector<QString> search_texts_;
     std::vector<std::size_t> unread_;
@@ -67,5 +61,3 @@ private:
 };
 
 }  // namespace tessholm
-
-Q_DECLARE_METATYPE(tessholm::TopicSortKey)

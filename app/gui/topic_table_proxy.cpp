@@ -14,7 +14,6 @@ TopicTableProxy::TopicTableProxy(TopicTableModel* model, QObject* parent)
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { kept_shown_.reset(); });
     connect(this, &QAbstractItemModel::modelReset, this, &TopicTableProxy::matches_changed);
     setSourceModel(model_);
-    setSortRole(TOPIC_SORT_KEY_ROLE);  // what lessThan reads straight from the model
 }
 
 void TopicTableProxy::set_query(const QString& query) {
@@ -49,8 +48,7 @@ bool TopicTableProxy::filterAcceptsRow(int source_row, const QModelIndex&) const
 }
 
 bool TopicTableProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
-    const int order =
-        compare_sort_keys(model_->sort_key(left.row(), left.column()), model_->sort_key(right.row(), right.column()));
+    const int order = model_->compare(left.row(), right.row(), left.column());
     if (order != 0) return order < 0;
     // Equal values keep the grouping's order in both directions: a descending
     // sort asks whether the right row comes before the left.

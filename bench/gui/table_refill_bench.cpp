@@ -223,6 +223,12 @@ BENCHMARK(BM_SortTopicTableByHeading)
     ->Args({10000, 1})
     ->Unit(benchmark::kMillisecond);
 
+// Lets a window just opened lay itself out and paint, which is not what a
+// measurement after it is about.
+void settle() {
+    for (int round = 0; round < 5; ++round) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
 // The longest time the window thread stood still while the action ran and
 // the events it caused were handled; writing the read state happens off it.
 template <typename Action>
@@ -242,6 +248,7 @@ void BM_MarkTopicRead(benchmark::State& state) {
     auto* window = new QMainWindow;
     auto* alert = new tessholm::AlertApp(window, bench.options());
     wait_for_table(*alert);
+    settle();
     QTreeView& table = *window->findChild<QTreeView*>(QStringLiteral("table"));
     int row = 0;
     double longest_ms = 0;
@@ -275,6 +282,7 @@ void BM_MarkAllRead(benchmark::State& state) {
         auto* alert = new tessholm::AlertApp(window, bench.options());
         wait_for_table(*alert);
         auto* button = window->findChild<QPushButton*>(QStringLiteral("mark_all_read_button"));
+        settle();
         state.ResumeTiming();
         longest_ms = std::max(longest_ms, longest_stall_ms([&] { button->click(); }));
         state.PauseTiming();
