@@ -65,6 +65,7 @@ AlertApp::~AlertApp() {
     if (fetch_following) fetch_following->stop.request_stop();
     workers.wait_for_all();
     // Completes the write of the latest read state.
+    _save_read_state();
     read_marks.reset();
 }
 

@@ -134,8 +134,10 @@ private:
     void _mark_topic_read(std::size_t position);
     void _mark_topic_unread(std::size_t position);
     void _mark_all_read();
-    // Writes the read state and tells of a changed unread count.
+    // Writes the read state soon and tells of a changed unread count.
     void _read_state_changed();
+    // Hands the marks to the writer when a save is due.
+    void _save_read_state();
     void _tell_unread_count();
     // The row's menu: mark read or unread, open the report.
     void _show_topic_menu(std::size_t position, const QPoint& global_point);
@@ -166,6 +168,7 @@ private:
     RecordIndex record_index;  // of records
     std::unique_ptr<ReadMarks> read_marks;
     int told_unread_count = -1;  // as unread_count_changed last told
+    bool read_state_save_due = false;
     // The fetch run in progress, if any: what stops it.
     std::shared_ptr<RunFollowing> fetch_following;
     bool update_check_running = false;

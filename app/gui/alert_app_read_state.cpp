@@ -9,8 +9,10 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
 #include <numeric>
+#include <utility>
 
 namespace tessholm {
 
@@ -74,8 +76,19 @@ void AlertApp::_mark_all_read() {
 }
 
 void AlertApp::_read_state_changed() {
-    read_marks->save(record_index);
+    // Saved once the window has shown the change: copying the marks for the
+    // writer waits for the next turn of the event loop, which takes the
+    // changes made until then all at once.
+    if (!read_state_save_due) {
+        read_state_save_due = true;
+        QTimer::singleShot(0, this, [this] { _save_read_state(); });
+    }
     _tell_unread_count();
+}
+
+void AlertApp::_save_read_state() {
+    if (!std::exchange(read_state_save_due, false)) return;
+    read_marks->save(record_index);
 }
 
 void AlertApp::_tell_unread_count() {

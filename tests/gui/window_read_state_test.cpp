@@ -158,7 +158,7 @@ TEST_F(WindowReadState, the_row_menu_marks_read_and_unread_and_opens_the_report)
 
     // The menu key opens the current row's menu.
     click_row(2);
-    QContextMenuEvent key(QContextMenuEvent::Keyboard, {});
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, {}, table().mapToGlobal(QPoint()));
     QApplication::sendEvent(&table(), &key);
     QMenu& by_key = open_menu();
     EXPECT_FALSE(action(by_key, "mark_read_action").isEnabled());
