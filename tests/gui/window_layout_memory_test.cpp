@@ -51,7 +51,7 @@ protected:
     ShownLayout shown() const {
         ShownLayout layout{
             window->normalGeometry(), window->isMaximized(), main_split().sizes(), right_split().sizes(), {}};
-        for (int column = 0; column < 5; ++column) layout.column_widths << table().columnWidth(column);
+        for (int column = 0; column < 6; ++column) layout.column_widths << table().columnWidth(column);
         return layout;
     }
 
@@ -120,8 +120,9 @@ TEST_F(WindowLayoutMemory, damaged_or_foreign_values_are_ignored_part_by_part) {
         R"({"main_split": [100, "viel"]})",
         R"({"right_split": [100, 200, 300]})",
         R"({"column_widths": [100, 100]})",
-        R"({"column_widths": [100, 100, 100, 100, 100, 100]})",
-        R"({"column_widths": [100, 100, 100, 100, -1]})",
+        R"({"column_widths": [100, 100, 100, 100, 100]})",  // a version without "Relevanz"
+        R"({"column_widths": [100, 100, 100, 100, 100, 100, 100]})",
+        R"({"column_widths": [100, 100, 100, 100, 100, -1]})",
     };
     for (const char* value : ignored) {
         SCOPED_TRACE(value);
@@ -132,10 +133,10 @@ TEST_F(WindowLayoutMemory, damaged_or_foreign_values_are_ignored_part_by_part) {
     }
 
     // A sound part is taken even beside a damaged one.
-    write_config(checked_today(R"(, "window_layout": {"width": "breit", "column_widths": [90, 91, 92, 93, 94]})"));
+    write_config(checked_today(R"(, "window_layout": {"width": "breit", "column_widths": [90, 91, 92, 93, 94, 95]})"));
     open_shown();
     ShownLayout expected = first_start;
-    expected.column_widths = {90, 91, 92, 93, 94};
+    expected.column_widths = {90, 91, 92, 93, 94, 95};
     EXPECT_EQ(shown(), expected);
 }
 

@@ -42,8 +42,11 @@ protected:
     }
 };
 
-TEST_F(WindowTopics, selected_topic_shows_its_text_in_the_five_styles) {
-    open_with_topic_selected(ferry_topic_records());
+TEST_F(WindowTopics, selected_topic_shows_its_text_and_its_articles_in_the_five_styles) {
+    const LocalTimeZone berlin(BERLIN_TIME_ZONE);
+    std::vector<ArticleRecord> records = ferry_topic_records();
+    records[1].relevance_label = "mittel";
+    open_with_topic_selected(records);
     auto groups = build_topic_groups(load_records(folder.path()));
     const TopicGroup& topic = groups[0];
     ASSERT_EQ(topic.article_ids.size(), 2u) << "the two ferry articles form one topic";
@@ -65,11 +68,17 @@ TEST_F(WindowTopics, selected_topic_shows_its_text_in_the_five_styles) {
         {QString::fromStdString(topic.summary), nullptr, 0, false, false, 0, 12},
         {"", nullptr, 0, false, false, 0, 12},
         {QString::fromUtf8("2 Beiträge  •  0 neu  •  ") + categories.join(", "), "#526976", 10, false, false, 0, 7},
+        {"Artikel", "#4d6574", 10, true, false, 4, 4},
+        // Newest first, each with its local time, source and relevance.
+        {QString::fromUtf8("01.03.2026 09:15  •  Inselbote  •  Relevanz: hoch"), "#526976", 10, false, false, 0, 7},
+        {QString::fromUtf8("Neue Fähre für Tessholm startet im Frühjahr"), nullptr, 0, false, false, 0, 12},
+        {QString::fromUtf8("28.02.2026 08:00  •  Wattenpost  •  Relevanz: mittel"), "#526976", 10, false, false, 0, 7},
+        {QString::fromUtf8("Neue Fähre für Tessholm: Starttermin im Frühjahr steht"), nullptr, 0, false, false, 0, 12},
         {QString::fromUtf8("Die zugehörigen Links stehen im unteren rechten Fenster und zusätzlich im Bericht-Anhang."),
          "#647b88", 10, false, true, 0, 0},
     };
     QTextDocument& document = *detail().document();
-    ASSERT_EQ(document.blockCount(), 6) << document.toPlainText().toStdString();
+    ASSERT_EQ(document.blockCount(), 11) << document.toPlainText().toStdString();
     QTextBlock block = document.begin();
     for (const Paragraph& paragraph : expected) {
         SCOPED_TRACE(paragraph.text.toStdString());
@@ -144,7 +153,7 @@ TEST_F(WindowTopics, a_reload_that_ends_after_a_run_does_not_bring_back_the_olde
 
     ASSERT_TRUE(wait_until([&] { return status().startsWith("Version "); }));
     ASSERT_EQ(table_rows(), 1);
-    EXPECT_EQ(cell(0, 5), QString("Konzert im Gemeindehaus von Brunsholt"));
+    EXPECT_EQ(cell(0, 6), QString("Konzert im Gemeindehaus von Brunsholt"));
     EXPECT_FALSE(AlertAppTestAccess::table_load_pending(alert));
 }
 
