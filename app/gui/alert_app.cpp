@@ -6,6 +6,7 @@
 #include "tessholm/store/config_lock.h"
 #include "topic_pane.h"
 #include "window_layout.h"
+#include "window_size.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -24,8 +25,9 @@ namespace fs = std::filesystem;
 AlertApp::AlertApp(QMainWindow* window_, AlertAppOptions options)
     : QObject(window_), window(window_), options_(std::move(options)) {
     window->setWindowTitle(QStringLiteral("Meldeboje – Tidenbrief"));
-    window->resize(1120, 720);
-    window->setMinimumSize(860, 580);
+    // The desktop's own place for a new window may leave part of a window
+    // that had to be made smaller off the screen.
+    if (resize_within_screen(*window, FIRST_WINDOW_SIZE)) centre_on_screen(*window);
     _configure_window_icon();
     ConfigReading reading;
     {
