@@ -1,5 +1,7 @@
 #include "alert_app.h"
 
+#include "feed_group.h"
+#include "feed_list_close_question.h"
 #include "qt_text.h"
 #include "run_progress_panel.h"
 #include "tessholm/store/config.h"
@@ -42,6 +44,14 @@ AlertApp::AlertApp(QMainWindow* window_, AlertAppOptions options)
     new WindowLayoutMemory({window, window->findChild<QSplitter*>(QStringLiteral("main_split")),
                             window->findChild<QSplitter*>(QStringLiteral("right_split")), &topic_pane->table()},
                            config, options_.root);
+    // Made last of the window's watchers: a close it stops reaches none of them.
+    new FeedListCloseQuestion(
+        window,
+        [this] {
+            const FeedListCheck check = check_feed_list(feed_group->feed_text());
+            return !check.problems.isEmpty() || check.urls != config::feed_urls(config);
+        },
+        [this] { return _save_current_config(); });
     // The one way a worker's message reaches the window thread: posting it
     // wakes the window, which handles it as soon as its loop runs.
     result_queue.set_wake_up(
