@@ -1,12 +1,19 @@
-// Selecting a topic: its detail text in the five styles, its numbered links,
-// and opening links, only web addresses, in the browser.
+// Selecting a topic: its detail text with its articles in the five styles,
+// its numbered links, and opening links, only web addresses, in the browser,
+// or copying them from a link's context menu.
 #include "tessholm/store/article_store.h"
 #include "tessholm/topics/topics.h"
 #include "window_fixture.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QColor>
+#include <QContextMenuEvent>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
@@ -100,6 +107,39 @@ TEST_F(WindowTopics, selected_topic_shows_its_text_and_its_articles_in_the_five_
         block = block.next();
     }
     EXPECT_TRUE(detail().isReadOnly());
+}
+
+TEST_F(WindowTopics, a_links_context_menu_opens_it_or_copies_its_address) {
+    open_with_topic_selected(ferry_topic_records());
+    ASSERT_EQ(link_list().count(), 2);
+    // Right-clicks the entry and returns its menu's entries.
+    QPointer<QMenu> menu;
+    auto right_click = [&](int row) {
+        const QPoint point = link_list().visualItemRect(link_list().item(row)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point, link_list().viewport()->mapToGlobal(point));
+        QApplication::sendEvent(link_list().viewport(), &event);
+        menu = window->findChild<QMenu*>("link_menu");
+        QStringList texts;
+        if (menu)
+            for (const QAction* action : menu->actions()) texts << action->text();
+        return texts;
+    };
+    auto choose = [&](int entry) {
+        menu->actions().at(entry)->trigger();
+        menu->close();
+        ASSERT_TRUE(wait_until([&] { return menu.isNull(); }));
+    };
+
+    EXPECT_EQ(right_click(1), QStringList({QString::fromUtf8("Link öffnen"), "Link kopieren"}));
+    choose(1);
+    EXPECT_EQ(QApplication::clipboard()->text(), QString("https://wattenpost.example/faehre"));
+    EXPECT_TRUE(opened.empty());
+
+    right_click(0);
+    choose(0);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl("https://inselbote.example/faehre"));
+    EXPECT_EQ(link_list().currentRow(), 0);
 }
 
 TEST_F(WindowTopics, selected_topic_lists_its_links_numbered_from_one) {
