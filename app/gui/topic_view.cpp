@@ -83,12 +83,11 @@ std::vector<DetailPiece> topic_detail_pieces(const TopicGroup& topic, const std:
          DetailStyle::meta},
     };
     const RecordIndex by_id(records);
-    bool heading_added = false;
+    const std::size_t before_articles = pieces.size();
     for (const std::string& id : topic.article_ids) {
         const ArticleRecord* record = by_id.find(id);
         if (record == nullptr) continue;  // not in the store: nothing to show
-        if (!heading_added) pieces.push_back({QStringLiteral("Artikel\n"), DetailStyle::section});
-        heading_added = true;
+        if (pieces.size() == before_articles) pieces.push_back({QStringLiteral("Artikel\n"), DetailStyle::section});
         // The line of facts above each title, like a dateline.
         pieces.push_back({article_time_text(record->published) + BULLET + to_qstring(record->source) + BULLET +
                               QStringLiteral("Relevanz: ") + to_qstring(record->relevance_label) + QLatin1Char('\n'),
