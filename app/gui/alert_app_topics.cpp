@@ -59,7 +59,7 @@ void AlertApp::_show_topic(std::size_t position) {
     if (position >= groups.size()) return;
     const TopicGroup& topic = groups[position];
     link_pane->show_links(topic_links(topic, records));
-    detail_pane->show_topic(topic);
+    detail_pane->show_topic(topic, records);
 }
 
 void AlertApp::_open_feed_address(const QString& address) {

@@ -1,8 +1,10 @@
 #include "window_layout.h"
 
+#include "splitter_weights.h"
 #include "tessholm/json/json_file.h"
 #include "tessholm/store/config.h"
 #include "tessholm/store/config_lock.h"
+#include "window_size.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -94,13 +96,19 @@ void WindowLayoutMemory::_restore(const Json& layout) {
     if (x && y && width && height) {
         const QRect geometry(*x, *y, *width, *height);
         if (lies_on_a_screen(geometry)) widgets_.window->setGeometry(geometry);
-        else widgets_.window->resize(geometry.size());
+        // A layout from a larger screen, or one scaled less, is made to fit.
+        resize_within_screen(*widgets_.window, geometry.size());
     }
     if (auto maximized = layout.find("maximized"); maximized != layout.end() && maximized->is_boolean() && *maximized)
         widgets_.window->setWindowState(widgets_.window->windowState() | Qt::WindowMaximized);
 
-    if (auto sizes = int_list_member(layout, "main_split", 2, 0, MAX_EXTENT)) widgets_.main_split->setSizes(*sizes);
-    if (auto sizes = int_list_member(layout, "right_split", 2, 0, MAX_EXTENT)) widgets_.right_split->setSizes(*sizes);
+    // Kept as lengths at the splitter's saved length: a maximised window is
+    // first laid out at its normal size, and the divider must come back
+    // where it was once the window is maximised again.
+    if (auto sizes = int_list_member(layout, "main_split", 2, 0, MAX_EXTENT))
+        set_splitter_sizes(*widgets_.main_split, *sizes);
+    if (auto sizes = int_list_member(layout, "right_split", 2, 0, MAX_EXTENT))
+        set_splitter_sizes(*widgets_.right_split, *sizes);
     QTreeView& table = *widgets_.table;
     const auto columns = static_cast<std::size_t>(narrow_column_count(table));
     if (auto widths = int_list_member(layout, "column_widths", columns, 1, MAX_EXTENT))

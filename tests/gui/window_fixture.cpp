@@ -88,6 +88,10 @@ WindowTest::WindowTest() {
             if (on_box) on_box(box);
             boxes.push_back(box);
         });
+    previous_question_function_ = set_question_function([this](QWidget*, const Question& question) {
+        questions.push_back(question);
+        return answer;
+    });
     previous_open_function_ = set_open_address_function([this](const QUrl& address) {
         opened.push_back(address);
         return open_succeeds;
@@ -98,6 +102,7 @@ WindowTest::~WindowTest() {
     // Its workers end with it, before the folder and the server go away.
     delete window.data();
     set_message_box_function(std::move(previous_box_function_));
+    set_question_function(std::move(previous_question_function_));
     set_open_address_function(std::move(previous_open_function_));
 }
 

@@ -134,11 +134,15 @@ protected:
     bool open_succeeds = true;
     // Runs while a box is "open", before it is recorded as closed.
     std::function<void(const RecordedBox&)> on_box;
+    // The questions asked, and what the user answers them.
+    std::vector<Question> questions;
+    QuestionAnswer answer = QuestionAnswer::cancel;
     QPointer<QMainWindow> window;
     QPointer<AlertApp> app;
 
 private:
     MessageBoxFunction previous_box_function_;
+    QuestionFunction previous_question_function_;
     OpenAddressFunction previous_open_function_;
 };
 
