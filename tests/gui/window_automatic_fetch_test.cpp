@@ -1,7 +1,7 @@
 // Fetching by itself: the settings row and its key in config.json, runs the
 // schedule starts over the saved feed list without boxes, ticks skipped while
-// a run is in progress or another process holds the program folder, one run
-// after a long sleep, and "Beim Start abrufen". A fake clock stands for the
+// a run is in progress, a box is open or another process holds the program
+// folder, one run after a long sleep, and "Beim Start abrufen". A fake clock stands for the
 // wall clock where the test decides when a run is due.
 #include "automatic_fetch_settings.h"
 #include "sample_site.h"
@@ -96,7 +96,8 @@ TEST_F(WindowAutomaticFetch, runs_by_itself_over_the_saved_feeds_and_tells_failu
     EXPECT_GT(table_rows(), 0);
     ASSERT_FALSE(notices.empty());
     EXPECT_EQ(notices[0].title, QString("Abruf mit Feed-Fehlern"));
-    EXPECT_TRUE(notices[0].text.startsWith("1 von 2 Feeds konnte nicht gelesen werden:")) << notices[0].text.toStdString();
+    EXPECT_TRUE(notices[0].text.startsWith("1 von 2 Feeds konnte nicht gelesen werden:"))
+        << notices[0].text.toStdString();
     EXPECT_EQ(Json::parse(config_text())["feed_urls"], Json(saved));
     EXPECT_EQ(feed_text().toPlainText(), QString("https://ungespeichert.example/feed.xml"));
 }
@@ -134,6 +135,20 @@ TEST_F(WindowAutomaticFetch, tick_during_a_run_is_skipped_and_the_next_comes_an_
     pass_intervals();
     ASSERT_TRUE(wait_until([&] { return site.request_count("/haengt.xml") == 2; }));
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(WindowAutomaticFetch, tick_while_a_box_is_open_is_skipped) {
+    use_fake_clock();
+    const std::string missing = "/gibt-es-nicht.xml";
+    write_automatic_config({site.url(missing)});
+    open_window();
+    on_box = [&](const RecordedBox&) { pass_intervals(); };
+    QTest::mouseClick(&fetch_button(), Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return boxes.size() == 1; }));
+
+    QTest::qWait(10 * MINUTE.count());
+    EXPECT_EQ(site.request_count(missing), 1u);
+    EXPECT_TRUE(fetch_button().isEnabled());
 }
 
 TEST_F(WindowAutomaticFetch, tick_while_another_process_holds_the_folder_is_skipped_and_a_long_sleep_gives_one_run) {
