@@ -40,6 +40,7 @@ AlertApp::AlertApp(QMainWindow* window_, AlertAppOptions options)
     // until the user saves.
     config = std::move(reading.config);
     _build_ui();
+    _set_up_automatic_fetch();
     _install_shortcuts();
     new WindowLayoutMemory({window, window->findChild<QSplitter*>(QStringLiteral("main_split")),
                             window->findChild<QSplitter*>(QStringLiteral("right_split")), &topic_pane->table()},

@@ -11,6 +11,8 @@
 // that store and reports agree when the window is gone.
 #pragma once
 
+#include "automatic_fetch_schedule.h"
+#include "desktop_services.h"
 #include "feed_list_check.h"
 #include "owned_workers.h"
 #include "result_queue.h"
@@ -27,6 +29,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,15 +41,20 @@ class QSplitter;
 
 namespace tessholm {
 
+class AutomaticFetchRow;
 class DetailPane;
 class FeedGroup;
 class LinkPane;
 class RunFollowing;
 class RunProgressPanel;
 class TopicPane;
+class TrayIcon;
+struct TrayNotice;
 
 inline constexpr int FIRST_UPDATE_CHECK_DELAY_MS = 400;
 inline constexpr int CLOSE_AFTER_REQUIRED_UPDATE_MS = 100;
+// "Beim Start abrufen" fetches this long after the table has been filled.
+inline constexpr int FETCH_AT_START_DELAY_MS = 500;
 
 struct AlertAppOptions {
     // The program folder, absolute: the configuration, the store and the
@@ -58,6 +66,10 @@ struct AlertAppOptions {
     ManifestTransport update_transport = default_manifest_transport();
     // How long a fetch run waits while a run of another process holds the program folder.
     std::chrono::milliseconds fetch_lock_wait_limit = FOLDER_LOCK_WAIT_LIMIT;
+    // How long a minute of the automatic fetch interval lasts, and the clock
+    // that says when a run is due.
+    std::chrono::milliseconds automatic_fetch_minute = std::chrono::minutes(1);
+    WallClock clock = [] { return std::chrono::system_clock::now(); };
 };
 
 class AlertApp : public QObject {
@@ -71,8 +83,9 @@ public:
     // The widgets a user works with carry object names, by which tests find
     // them: feed_text, fetch_button, report_button, save_button,
     // update_button, status_label, main_split, right_split, search_field,
-    // topic_count_label, table, detail, link_list, open_link_button; while a
-    // fetch run is in progress also run_progress_bar and stop_button.
+    // topic_count_label, table, detail, link_list, open_link_button,
+    // automatic_fetch_check, automatic_fetch_minutes, fetch_at_start_check;
+    // while a fetch run is in progress also run_progress_bar and stop_button.
     AlertApp(QMainWindow* window, AlertAppOptions options);
     // Stops a fetch run in progress and waits for every worker.
     ~AlertApp() override;
@@ -98,7 +111,10 @@ private:
     // Saves a checked feed list; a list with lines that are no feed addresses
     // is refused with a box that names them, and nothing is written.
     bool _save_feed_list(const FeedListCheck& check);
+    // The button's run: the feed field's list, saved first.
     void _start_fetch();
+    // Starts the worker of a run over urls with the keywords of run_config.
+    void _run_fetch(std::vector<std::string> urls, const Json& run_config, const QString& status_note, bool automatic);
     void _start_update_check();
     // Handles the oldest message, unless a message is being handled (its box
     // runs an event loop of its own): the messages that arrive meanwhile are
@@ -109,6 +125,24 @@ private:
     void _end_fetch();
     void _apply_update_state(const UpdateState& state);
     void _set_status(const QString& text);
+    // A failure of the run that just ended: a box after a run the user
+    // started, a tray notice after an automatic one.
+    void _tell_run_failure(bool automatic, MessageBoxKind kind, const QString& title, const QString& text);
+
+    // Fetching by itself and telling of news in the tray.
+    void _set_up_automatic_fetch();
+    void _change_automatic_fetch(const AutomaticFetchSettings& settings);
+    // The run the schedule or "Beim Start abrufen" asks for: the saved feed
+    // list, no box. Skipped while a run is in progress, a box is open or a
+    // run of another process holds the program folder.
+    void _start_automatic_fetch();
+    // A tray notice after a run that brought new articles, when the user is
+    // not looking at the window.
+    void _tell_news(std::int64_t new_count);
+    void _show_notice(const TrayNotice& notice, std::optional<std::string> topic_id);
+    // The window in front with the topic of the latest notice selected.
+    void _bring_notice_topic_to_front();
+    std::int64_t _unread_article_count() const;
 
     // Reloads the store on a worker; its "table" message refills the table,
     // unless a fetch run's store has been shown meanwhile.
@@ -143,6 +177,10 @@ private:
     std::shared_ptr<RunFollowing> fetch_following;
     bool update_check_running = false;
     bool fetch_running = false;
+    bool fetch_automatic = false;         // the run in progress was not started by the user
+    bool fetch_at_start_pending = false;  // "Beim Start abrufen" waits for the table
+    // The topic the latest tray notice names, if any.
+    std::optional<std::string> notice_topic_id;
     bool table_load_pending = false;  // a "table" message is awaited
     bool handling_result = false;     // a message is being handled
 
@@ -154,6 +192,9 @@ private:
     TopicPane* topic_pane = nullptr;
     DetailPane* detail_pane = nullptr;
     LinkPane* link_pane = nullptr;
+    AutomaticFetchRow* automatic_fetch_row = nullptr;
+    AutomaticFetchSchedule* fetch_schedule = nullptr;
+    TrayIcon* tray = nullptr;
 };
 
 }  // namespace tessholm

@@ -11,13 +11,16 @@
 #include "tessholm/store/folder_lock.h"
 #include "topic_pane.h"
 #include "topic_view.h"
+#include "tray_icon.h"
 
 #include <QDir>
 #include <QMainWindow>
+#include <QTimer>
 #include <QUrl>
 
 #include <exception>
 #include <system_error>
+#include <utility>
 
 namespace tessholm {
 namespace fs = std::filesystem;
@@ -53,6 +56,10 @@ void AlertApp::_fill_table(TableContent content) {
     // The refill clears the table's selection, which leaves the detail view
     // and the links as they are. The user's sort and search stay as they were.
     topic_pane->show_topics(std::move(content.row_cells), std::move(content.search_texts));
+    tray->set_unread_count(_unread_article_count());
+    // "Beim Start abrufen" once the window shows what is stored.
+    if (std::exchange(fetch_at_start_pending, false))
+        QTimer::singleShot(FETCH_AT_START_DELAY_MS, this, &AlertApp::_start_automatic_fetch);
 }
 
 void AlertApp::_show_topic(std::size_t position) {

@@ -1,9 +1,8 @@
 #include "window_layout.h"
 
 #include "splitter_weights.h"
-#include "tessholm/json/json_file.h"
 #include "tessholm/store/config.h"
-#include "tessholm/store/config_lock.h"
+#include "window_config_key.h"
 #include "window_size.h"
 
 #include <QEvent>
@@ -17,7 +16,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
-#include <mutex>
 #include <optional>
 #include <string_view>
 
@@ -146,15 +144,7 @@ bool WindowLayoutMemory::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void save_window_layout(const fs::path& root, const Json& layout) {
-    std::lock_guard lock(config_lock());
-    // An unusable file stays as the user left it until the user saves.
-    const ConfigReading reading = read_config(root);
-    if (!reading.problem.empty()) return;
-    // Every other key as the file has it; a missing file gets the defaults.
-    std::optional<Json> stored = read_json_file(config_path(root));
-    Json config = stored ? std::move(*stored) : reading.config;
-    config[config::WINDOW_LAYOUT] = layout;
-    save_config(root, config);
+    save_window_config_key(root, config::WINDOW_LAYOUT, layout);
 }
 
 }  // namespace tessholm
