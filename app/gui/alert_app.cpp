@@ -1,5 +1,7 @@
 #include "alert_app.h"
 
+#include "feed_group.h"
+#include "feed_list_close_question.h"
 #include "qt_text.h"
 #include "read_marks.h"
 #include "run_progress_panel.h"
@@ -7,6 +9,7 @@
 #include "tessholm/store/config_lock.h"
 #include "topic_pane.h"
 #include "window_layout.h"
+#include "window_size.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -25,8 +28,9 @@ namespace fs = std::filesystem;
 AlertApp::AlertApp(QMainWindow* window_, AlertAppOptions options)
     : QObject(window_), window(window_), options_(std::move(options)) {
     window->setWindowTitle(QStringLiteral("Meldeboje – Tidenbrief"));
-    window->resize(1120, 720);
-    window->setMinimumSize(860, 580);
+    // The desktop's own place for a new window may leave part of a window
+    // that had to be made smaller off the screen.
+    if (resize_within_screen(*window, FIRST_WINDOW_SIZE)) centre_on_screen(*window);
     _configure_window_icon();
     ConfigReading reading;
     {
@@ -42,10 +46,19 @@ AlertApp::AlertApp(QMainWindow* window_, AlertAppOptions options)
             this, [this, reason] { _tell_read_state_not_saved(reason); }, Qt::QueuedConnection);
     });
     _build_ui();
+    _set_up_automatic_fetch();
     _install_shortcuts();
     new WindowLayoutMemory({window, window->findChild<QSplitter*>(QStringLiteral("main_split")),
                             window->findChild<QSplitter*>(QStringLiteral("right_split")), &topic_pane->table()},
                            config, options_.root);
+    // Made last of the window's watchers: a close it stops reaches none of them.
+    new FeedListCloseQuestion(
+        window,
+        [this] {
+            const FeedListCheck check = check_feed_list(feed_group->feed_text());
+            return !check.problems.isEmpty() || check.urls != config::feed_urls(config);
+        },
+        [this] { return _save_current_config(); });
     // The one way a worker's message reaches the window thread: posting it
     // wakes the window, which handles it as soon as its loop runs.
     result_queue.set_wake_up(

@@ -11,6 +11,8 @@
 // that store and reports agree when the window is gone.
 #pragma once
 
+#include "automatic_fetch_schedule.h"
+#include "desktop_services.h"
 #include "feed_list_check.h"
 #include "owned_workers.h"
 #include "result_queue.h"
@@ -29,6 +31,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,7 @@ class QSplitter;
 
 namespace tessholm {
 
+class AutomaticFetchRow;
 class DetailPane;
 class FeedGroup;
 class LinkPane;
@@ -48,9 +52,13 @@ struct ReadStateLoad;
 class RunFollowing;
 class RunProgressPanel;
 class TopicPane;
+class TrayIcon;
+struct TrayNotice;
 
 inline constexpr int FIRST_UPDATE_CHECK_DELAY_MS = 400;
 inline constexpr int CLOSE_AFTER_REQUIRED_UPDATE_MS = 100;
+// "Beim Start abrufen" fetches this long after the table has been filled.
+inline constexpr int FETCH_AT_START_DELAY_MS = 500;
 
 struct AlertAppOptions {
     // The program folder, absolute: the configuration, the store and the
@@ -62,6 +70,10 @@ struct AlertAppOptions {
     ManifestTransport update_transport = default_manifest_transport();
     // How long a fetch run waits while a run of another process holds the program folder.
     std::chrono::milliseconds fetch_lock_wait_limit = FOLDER_LOCK_WAIT_LIMIT;
+    // How long a minute of the automatic fetch interval lasts, and the clock
+    // that says when a run is due.
+    std::chrono::milliseconds automatic_fetch_minute = std::chrono::minutes(1);
+    WallClock clock = [] { return std::chrono::system_clock::now(); };
 };
 
 class AlertApp : public QObject {
@@ -76,8 +88,9 @@ public:
     // them: feed_text, fetch_button, report_button, save_button,
     // update_button, status_label, main_split, right_split, search_field,
     // topic_count_label, unread_only_box, mark_all_read_button, table,
-    // detail, link_list, open_link_button; while a fetch run is in progress
-    // also run_progress_bar and stop_button; a row's context menu topic_menu.
+    // detail, link_list, open_link_button, automatic_fetch_check,
+    // automatic_fetch_minutes, fetch_at_start_check; while a fetch run is in
+    // progress also run_progress_bar and stop_button; a row's context menu topic_menu.
     AlertApp(QMainWindow* window, AlertAppOptions options);
     // Stops a fetch run in progress and waits for every worker.
     ~AlertApp() override;
@@ -105,7 +118,10 @@ private:
     // Saves a checked feed list; a list with lines that are no feed addresses
     // is refused with a box that names them, and nothing is written.
     bool _save_feed_list(const FeedListCheck& check);
+    // The button's run: the feed field's list, saved first.
     void _start_fetch();
+    // Starts the worker of a run over urls with the keywords of run_config.
+    void _run_fetch(std::vector<std::string> urls, const Json& run_config, const QString& status_note, bool automatic);
     void _start_update_check();
     // Handles the oldest message, unless a message is being handled (its box
     // runs an event loop of its own): the messages that arrive meanwhile are
@@ -116,6 +132,24 @@ private:
     void _end_fetch();
     void _apply_update_state(const UpdateState& state);
     void _set_status(const QString& text);
+    // A failure of the run that just ended: a box after a run the user
+    // started, a tray notice after an automatic one.
+    void _tell_run_failure(bool automatic, MessageBoxKind kind, const QString& title, const QString& text);
+
+    // Fetching by itself and telling of news in the tray.
+    void _set_up_automatic_fetch();
+    void _change_automatic_fetch(const AutomaticFetchSettings& settings);
+    // The run the schedule or "Beim Start abrufen" asks for: the saved feed
+    // list, no box. Skipped while a run is in progress, a box is open or a
+    // run of another process holds the program folder.
+    void _start_automatic_fetch();
+    // A tray notice after a run that brought new articles, when the user is
+    // not looking at the window.
+    void _tell_news(std::int64_t new_count);
+    void _show_notice(const TrayNotice& notice, std::optional<std::string> topic_id);
+    // The window in front with the topic of the latest notice selected.
+    void _bring_notice_topic_to_front();
+    std::int64_t _unread_article_count() const;
 
     // Reloads the store on a worker; its "table" message refills the table,
     // unless a fetch run's store has been shown meanwhile.
@@ -124,8 +158,8 @@ private:
     void _fill_table(TableContent content);
     void _show_topic(std::size_t position);
     // The read state: an article is unread when it is in the store and not
-    // marked read. The window's topics count their unread articles as new.
-    std::size_t _unread_article_count() const;
+    // marked read. The window's topics count their unread articles as new,
+    // which _unread_article_count sums.
     // The unread articles of each topic, as the topics' new_article_count too.
     std::vector<std::size_t> _count_unread();
     void _take_read_state(ReadStateLoad& load);
@@ -138,6 +172,7 @@ private:
     void _read_state_changed();
     // Hands the marks to the writer when a save is due.
     void _save_read_state();
+    // unread_count_changed and the tray's tooltip, when the count changed.
     void _tell_unread_count();
     // The row's menu: mark read or unread, open the report.
     void _show_topic_menu(std::size_t position, const QPoint& global_point);
@@ -173,6 +208,10 @@ private:
     std::shared_ptr<RunFollowing> fetch_following;
     bool update_check_running = false;
     bool fetch_running = false;
+    bool fetch_automatic = false;         // the run in progress was not started by the user
+    bool fetch_at_start_pending = false;  // "Beim Start abrufen" waits for the table
+    // The topic the latest tray notice names, if any.
+    std::optional<std::string> notice_topic_id;
     bool table_load_pending = false;  // a "table" message is awaited
     bool handling_result = false;     // a message is being handled
 
@@ -184,6 +223,9 @@ private:
     TopicPane* topic_pane = nullptr;
     DetailPane* detail_pane = nullptr;
     LinkPane* link_pane = nullptr;
+    AutomaticFetchRow* automatic_fetch_row = nullptr;
+    AutomaticFetchSchedule* fetch_schedule = nullptr;
+    TrayIcon* tray = nullptr;
 };
 
 }  // namespace tessholm

@@ -75,17 +75,23 @@ void AlertApp::_start_fetch() {
         return;
     }
     if (!_save_feed_list(check)) return;
-    std::vector<std::string> keywords = config::keywords(config);
+    _run_fetch(std::move(check.urls), config, duplicate_note(check.duplicate_lines), false);
+}
+
+void AlertApp::_run_fetch(std::vector<std::string> urls, const Json& run_config, const QString& status_note,
+                          bool automatic) {
+    std::vector<std::string> keywords = config::keywords(run_config);
     PageReading pages;
-    pages.google.news_service_url = config::google_news_service_url(config);
+    pages.google.news_service_url = config::google_news_service_url(run_config);
 
     fetch_running = true;
+    fetch_automatic = automatic;
     fetch_button->setEnabled(false);
-    _set_status(with_note(FETCHING_STATUS, duplicate_note(check.duplicate_lines)));
+    _set_status(with_note(FETCHING_STATUS, status_note));
     fetch_following = std::make_shared<RunFollowing>();
     run_progress->begin(fetch_following);
     workers.start([queue = &result_queue, root = options_.root, resource_root = options_.resource_root,
-                   urls = std::move(check.urls), keywords = std::move(keywords), pages = std::move(pages),
+                   urls = std::move(urls), keywords = std::move(keywords), pages = std::move(pages),
                    lock_wait_limit = options_.fetch_lock_wait_limit, following = fetch_following]() mutable {
         _fetch_work(*queue, root, resource_root, std::move(urls), std::move(keywords), std::move(pages),
                     lock_wait_limit, std::move(following));
@@ -150,12 +156,16 @@ void AlertApp::_take_result() {
                 update_button->setEnabled(true);
                 _apply_update_state(std::get<UpdateState>(message->payload));
                 break;
-            case ResultKind::error:
+            case ResultKind::error: {
+                const bool automatic = fetch_automatic;
+                const QString failure = to_qstring(std::get<std::string>(message->payload));
                 _end_fetch();
-                _set_status(QStringLiteral("Fehler beim Abruf."));
-                show_message_box(window, MessageBoxKind::error, QStringLiteral("Abruf fehlgeschlagen"),
-                                 to_qstring(std::get<std::string>(message->payload)));
+                // Without a box the status line names the failure itself.
+                _set_status(automatic ? QStringLiteral("Fehler beim automatischen Abruf: %1").arg(failure)
+                                      : QStringLiteral("Fehler beim Abruf."));
+                _tell_run_failure(automatic, MessageBoxKind::error, QStringLiteral("Abruf fehlgeschlagen"), failure);
                 break;
+            }
             case ResultKind::stopped_before_start:
                 // The user asked for it and the table still shows the store as it is: no box.
                 _end_fetch();
@@ -188,6 +198,7 @@ void AlertApp::_take_result() {
 
 void AlertApp::_handle_fetch_success(FetchOutcome& outcome) {
     const FetchResult& result = outcome.result;
+    const bool automatic = fetch_automatic;
     _end_fetch();
     current_new_ids = RecordIdSet(result.new_record_ids.begin(), result.new_record_ids.end());
     QString status = QStringLiteral("Fertig: %1 neue Artikel, %2 insgesamt, Themen gruppiert.")
@@ -202,13 +213,18 @@ void AlertApp::_handle_fetch_success(FetchOutcome& outcome) {
     // reload of the store still under way would show an older one.
     table_load_pending = false;
     _fill_table(std::move(outcome.table));
+    const QPointer<AlertApp> self(this);
     if (!result.feed_errors.empty())
-        show_message_box(window, MessageBoxKind::warning, QStringLiteral("Abruf mit Feed-Fehlern"),
-                         feed_failures_text(result.feed_errors, outcome.feed_count));
+        _tell_run_failure(automatic, MessageBoxKind::warning, QStringLiteral("Abruf mit Feed-Fehlern"),
+                          feed_failures_text(result.feed_errors, outcome.feed_count));
+    // After the failure, so that clicking the latest notice leads to the news;
+    // the window may have been closed while a box was open.
+    if (self) _tell_news(result.new_count);
 }
 
 void AlertApp::_end_fetch() {
     fetch_running = false;
+    fetch_automatic = false;
     fetch_following.reset();
     fetch_button->setEnabled(true);
     run_progress->end();

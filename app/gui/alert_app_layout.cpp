@@ -123,18 +123,17 @@ QSplitter* AlertApp::_build_panes() {
     right_split->setChildrenCollapsible(false);
     right_split->addWidget(detail_pane);
     right_split->addWidget(link_pane);
-    new SplitterWeights(right_split, 3, 2);
-    right_split->setSizes({300, 200});
+    (new SplitterWeights(right_split, 3, 2))->set_sizes({300, 200});
 
     main_split->addWidget(right_split);
-    new SplitterWeights(main_split, 3, 5);
+    auto* main_weights = new SplitterWeights(main_split, 3, 5);
     // At the first size the table shows a readable headline beside its
     // narrow columns, and the detail view takes the rest of the width.
     const int group_frame = 4;  // the topic group's frame lines and the room they leave
     const int topic_width =
         table_width_for_headline(topic_pane->table(), INITIAL_HEADLINE_WIDTH) + 2 * GROUP_MARGIN + group_frame;
     const int both_panes = window->width() - 2 * OUTER_MARGIN - main_split->handleWidth();
-    main_split->setSizes({topic_width, std::max(1, both_panes - topic_width)});
+    main_weights->set_sizes({topic_width, std::max(1, both_panes - topic_width)});
     return main_split;
 }
 

@@ -5,6 +5,7 @@
 #include "qt_text.h"
 #include "read_marks.h"
 #include "topic_pane.h"
+#include "tray_icon.h"
 
 #include <QMainWindow>
 #include <QMenu>
@@ -15,12 +16,6 @@
 #include <utility>
 
 namespace tessholm {
-
-std::size_t AlertApp::_unread_article_count() const {
-    return std::accumulate(groups.begin(), groups.end(), std::size_t{0}, [](std::size_t sum, const TopicGroup& topic) {
-        return sum + static_cast<std::size_t>(topic.new_article_count);
-    });
-}
 
 std::vector<std::size_t> AlertApp::_count_unread() {
     std::vector<std::size_t> counts;
@@ -95,6 +90,7 @@ void AlertApp::_tell_unread_count() {
     const int count = static_cast<int>(_unread_article_count());
     if (count != told_unread_count) {
         told_unread_count = count;
+        if (tray) tray->set_unread_count(count);
         emit unread_count_changed(count);
     }
 }

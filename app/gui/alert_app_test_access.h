@@ -5,6 +5,7 @@
 #pragma once
 
 #include "alert_app.h"
+#include "tray_icon.h"
 
 #include <cstddef>
 #include <utility>
@@ -25,11 +26,21 @@ public:
     // The ids of the articles the last fetch run found new.
     static const RecordIdSet& new_record_ids(const AlertApp& app) { return app.current_new_ids; }
     // The unread articles of the store, as unread_count_changed tells them.
-    static std::size_t unread_article_count(const AlertApp& app) { return app._unread_article_count(); }
+    static std::size_t unread_article_count(const AlertApp& app) {
+        return static_cast<std::size_t>(app._unread_article_count());
+    }
     // Reloads the store on a worker, as on opening.
     static void reload_table(AlertApp& app) { app._load_records_into_table(); }
     // Refills the table on the window thread, as a worker's message does.
     static void fill_table(AlertApp& app, TableContent content) { app._fill_table(std::move(content)); }
+    // When the next automatic run is due; none while automatic fetching is off.
+    static std::optional<std::chrono::system_clock::time_point> automatic_fetch_due(const AlertApp& app) {
+        return app.fetch_schedule->next_due();
+    }
+    // Clicks the latest tray notice, as the desktop reports it.
+    static void click_notice(AlertApp& app) { emit app.tray->notice_clicked(); }
+    // The tray icon's tooltip, also where the desktop has no tray.
+    static QString tray_tooltip(const AlertApp& app) { return app.tray->tooltip(); }
 };
 
 }  // namespace tessholm

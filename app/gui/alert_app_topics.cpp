@@ -13,13 +13,16 @@
 #include "tessholm/store/read_state.h"
 #include "topic_pane.h"
 #include "topic_view.h"
+#include "tray_icon.h"
 
 #include <QDir>
 #include <QMainWindow>
+#include <QTimer>
 #include <QUrl>
 
 #include <exception>
 #include <system_error>
+#include <utility>
 
 namespace tessholm {
 namespace fs = std::filesystem;
@@ -62,13 +65,16 @@ void AlertApp::_fill_table(TableContent content) {
     // and the links as they are. The user's sort and search stay as they were.
     topic_pane->show_topics(std::move(content.row_cells), std::move(content.search_texts), _count_unread());
     _tell_unread_count();
+    // "Beim Start abrufen" once the window shows what is stored.
+    if (std::exchange(fetch_at_start_pending, false))
+        QTimer::singleShot(FETCH_AT_START_DELAY_MS, this, &AlertApp::_start_automatic_fetch);
 }
 
 void AlertApp::_show_topic(std::size_t position) {
     if (position >= groups.size()) return;
     const TopicGroup& topic = groups[position];
     link_pane->show_links(topic_links(topic, records));
-    detail_pane->show_topic(topic);
+    detail_pane->show_topic(topic, records);
     // Shown with the count of what was unread until now.
     _mark_topic_read(position);
 }

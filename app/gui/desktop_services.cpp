@@ -4,6 +4,7 @@
 
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <utility>
 
@@ -14,11 +15,30 @@ void show_qt_message_box(QWidget* parent, MessageBoxKind kind, const QString& ti
     make_message_box(parent, kind, title, text)->exec();
 }
 
+QuestionAnswer ask_with_qt_box(QWidget* parent, const Question& question) {
+    QMessageBox box(QMessageBox::Question, question.title, question.text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* accept = box.addButton(question.accept_button, QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(question.discard_button, QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(question.cancel_button, QMessageBox::RejectRole);
+    box.setDefaultButton(accept);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == accept) return QuestionAnswer::accept;
+    if (box.clickedButton() == discard) return QuestionAnswer::discard;
+    return QuestionAnswer::cancel;
+}
+
 bool open_in_desktop_browser(const QUrl& address) { return QDesktopServices::openUrl(address); }
 
 // Used on the window thread only.
 MessageBoxFunction& message_box_function() {
     static MessageBoxFunction function = show_qt_message_box;
+    return function;
+}
+
+QuestionFunction& question_function() {
+    static QuestionFunction function = ask_with_qt_box;
     return function;
 }
 
@@ -51,11 +71,18 @@ void show_message_box(QWidget* parent, MessageBoxKind kind, const QString& title
     message_box_function()(parent, kind, title, text);
 }
 
+QuestionAnswer ask_question(QWidget* parent, const Question& question) { return question_function()(parent, question); }
+
 bool open_address(const QUrl& address) { return open_address_function()(address); }
 
 MessageBoxFunction set_message_box_function(MessageBoxFunction function) {
     if (!function) function = show_qt_message_box;
     return std::exchange(message_box_function(), std::move(function));
+}
+
+QuestionFunction set_question_function(QuestionFunction function) {
+    if (!function) function = ask_with_qt_box;
+    return std::exchange(question_function(), std::move(function));
 }
 
 OpenAddressFunction set_open_address_function(OpenAddressFunction function) {

@@ -6,6 +6,8 @@
 
 #include <QGroupBox>
 
+#include <vector>
+
 class QTextEdit;
 
 namespace tessholm {
@@ -16,7 +18,8 @@ class DetailPane : public QGroupBox {
 public:
     explicit DetailPane(QWidget* parent = nullptr);
 
-    void show_topic(const TopicGroup& topic);
+    // The topic with its articles found among records.
+    void show_topic(const TopicGroup& topic, const std::vector<ArticleRecord>& records);
     void clear();
 
 private:

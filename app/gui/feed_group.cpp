@@ -49,4 +49,10 @@ FeedGroup::FeedGroup(const Json& config, QWidget* parent) : QGroupBox(QStringLit
 
 QString FeedGroup::feed_text() const { return field_->toPlainText(); }
 
+void FeedGroup::add_setting_row(QWidget* row) {
+    auto* content = static_cast<QVBoxLayout*>(layout());
+    content->addSpacing(6);
+    content->addWidget(row);
+}
+
 }  // namespace tessholm

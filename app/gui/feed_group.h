@@ -19,6 +19,8 @@ public:
 
     // The field's text as the user left it.
     QString feed_text() const;
+    // Adds a row of settings below the hints.
+    void add_setting_row(QWidget* row);
 
 private:
     QPlainTextEdit* field_ = nullptr;

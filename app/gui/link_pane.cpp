@@ -4,10 +4,14 @@
 #include "qt_text.h"
 #include "window_parts.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
@@ -28,6 +32,8 @@ LinkPane::LinkPane(QWidget* parent) : QGroupBox(QStringLiteral("Links zur Mittei
     list_->setItemDelegate(new LinkListDelegate(list_));
     list_->viewport()->setCursor(Qt::PointingHandCursor);
     list_->viewport()->installEventFilter(this);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QWidget::customContextMenuRequested, this, &LinkPane::_show_menu);
     content->addWidget(list_, 1);
     content->addSpacing(5);
     open_button_ = named_button(QStringLiteral("Ausgewählten &Link öffnen"), "open_link_button");
@@ -56,6 +62,22 @@ void LinkPane::open_selected() {
     }
     if (row < 0 || static_cast<std::size_t>(row) >= links_.size()) return;
     emit open_requested(to_qstring(links_[static_cast<std::size_t>(row)].address));
+}
+
+void LinkPane::_show_menu(const QPoint& point) {
+    QListWidgetItem* item = list_->itemAt(point);
+    if (item == nullptr) return;
+    const int row = list_->row(item);
+    if (row < 0 || static_cast<std::size_t>(row) >= links_.size()) return;
+    list_->setCurrentRow(row);  // what "Link öffnen" opens
+    const QString address = to_qstring(links_[static_cast<std::size_t>(row)].address);
+    auto* menu = new QMenu(list_);
+    menu->setObjectName(QStringLiteral("link_menu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu->addAction(QStringLiteral("Link öffnen")), &QAction::triggered, this, &LinkPane::open_selected);
+    connect(menu->addAction(QStringLiteral("Link kopieren")), &QAction::triggered, this,
+            [address] { QGuiApplication::clipboard()->setText(address); });
+    menu->popup(list_->viewport()->mapToGlobal(point));
 }
 
 bool LinkPane::eventFilter(QObject* watched, QEvent* event) {

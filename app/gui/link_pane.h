@@ -2,6 +2,8 @@
 // (link_list) and the button that opens one (open_link_button). A link is
 // opened by the button, by a double click with the first mouse button and by
 // Enter in the list; the selected one, or the first when none is selected.
+// An entry's context menu (link_menu) opens it ("Link öffnen") or copies its
+// address to the clipboard ("Link kopieren").
 #pragma once
 
 #include "topic_view.h"
@@ -37,6 +39,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The context menu of the entry at the point of the list's viewport.
+    void _show_menu(const QPoint& point);
+
     std::vector<TopicLink> links_;
     QListWidget* list_ = nullptr;
     QPushButton* open_button_ = nullptr;

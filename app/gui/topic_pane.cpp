@@ -151,6 +151,24 @@ bool TopicPane::clear_focused_search() {
     return true;
 }
 
+void TopicPane::select_topic(std::size_t position) {
+    const auto find_row = [&] {
+        for (int row = 0; row < proxy_->rowCount(); ++row)
+            if (const QModelIndex index = proxy_->index(row, 0);
+                index.data(TOPIC_POSITION_ROLE).toULongLong() == position)
+                return index;
+        return QModelIndex();
+    };
+    QModelIndex row = find_row();
+    if (!row.isValid() && !search_field_->text().isEmpty()) {
+        search_field_->clear();
+        row = find_row();
+    }
+    if (!row.isValid()) return;
+    table_->setCurrentIndex(row);
+    table_->scrollTo(row);
+}
+
 void TopicPane::focus_search() {
     search_field_->setFocus(Qt::ShortcutFocusReason);
     search_field_->selectAll();

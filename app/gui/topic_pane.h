@@ -44,6 +44,9 @@ public:
     void focus_search();
     // Empties the search field when it has the focus and holds text; false otherwise.
     bool clear_focused_search();
+    // Selects the topic at this position of the shown groups and scrolls it
+    // into sight; a search that hides it is emptied first.
+    void select_topic(std::size_t position);
 
     QTreeView& table() const { return *table_; }
 

@@ -1,5 +1,8 @@
 #include "topic_row.h"
 
+#include "qt_text.h"
+#include "topic_relevance.h"
+
 #include <QCollator>
 #include <QHash>
 #include <QLocale>
@@ -31,8 +34,10 @@ int compare_sort_keys(const TopicSortKey& a, const TopicSortKey& b) {
     return 0;
 }
 
-std::vector<TopicRowCells> topic_row_cells(const std::vector<TopicGroup>& groups) {
+std::vector<TopicRowCells> topic_row_cells(const std::vector<TopicGroup>& groups,
+                                           const std::vector<ArticleRecord>& records) {
     const QCollator collator = german_order();
+    const RecordIndex by_id(records);
     // Status and category repeat from topic to topic: one key per text.
     QHash<QString, QCollatorSortKey> keys;
     const auto key_of = [&](const QString& text) {
@@ -43,7 +48,7 @@ std::vector<TopicRowCells> topic_row_cells(const std::vector<TopicGroup>& groups
     std::vector<TopicRowCells> rows;
     rows.reserve(groups.size());
     for (const TopicGroup& topic : groups) {
-        TopicRowCells row{topic_row_texts(topic), {}};
+        TopicRowCells row{topic_row_texts(topic, by_id), {}};
         for (std::size_t column = 0; column < TOPIC_COLUMNS.size(); ++column) {
             const QString& text = row.texts[static_cast<qsizetype>(column)];
             TopicSortKey& key = row.sort_keys[column];
@@ -54,6 +59,7 @@ std::vector<TopicRowCells> topic_row_cells(const std::vector<TopicGroup>& groups
                     break;
                 case TopicField::new_count: key = static_cast<std::int64_t>(topic.new_article_count); break;
                 case TopicField::article_count: key = static_cast<std::int64_t>(topic.article_ids.size()); break;
+                case TopicField::relevance: key = std::int64_t{relevance_rank(to_utf8(text))}; break;
                 case TopicField::title: key = collator.sortKey(text); break;  // hardly ever repeats
                 case TopicField::state:
                 case TopicField::category: key = key_of(text); break;

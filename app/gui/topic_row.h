@@ -33,7 +33,9 @@ struct TopicRowCells {
     std::array<TopicSortKey, TOPIC_COLUMNS.size()> sort_keys;
 };
 
-// The cells of each topic, in the order of groups. Safe on any thread.
-std::vector<TopicRowCells> topic_row_cells(const std::vector<TopicGroup>& groups);
+// The cells of each topic, in the order of groups, whose articles records
+// holds. Safe on any thread.
+std::vector<TopicRowCells> topic_row_cells(const std::vector<TopicGroup>& groups,
+                                           const std::vector<ArticleRecord>& records);
 
 }  // namespace tessholm

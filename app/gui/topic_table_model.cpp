@@ -87,7 +87,9 @@ QVariant TopicTableModel::headerData(int section, Qt::Orientation orientation, i
     switch (role) {
         case Qt::DisplayRole: return QString::fromUtf8(column.heading);
         case Qt::TextAlignmentRole: return static_cast<int>(column_alignment(column));
-        case Qt::InitialSortOrderRole: return static_cast<int>(Qt::AscendingOrder);
+        case Qt::InitialSortOrderRole:
+            // The most relevant topics come first; counts and texts rise.
+            return static_cast<int>(column.field == TopicField::relevance ? Qt::DescendingOrder : Qt::AscendingOrder);
         default: return {};
     }
 }

@@ -2,6 +2,7 @@
 // text and the entries of its link list.
 #pragma once
 
+#include "tessholm/record_index.h"
 #include "tessholm/records.h"
 #include "window_style.h"
 
@@ -21,12 +22,13 @@ class QTextDocument;
 namespace tessholm {
 
 // What a column of the topic table shows of a topic.
-enum class TopicField { state, newest, new_count, article_count, category, title };
+enum class TopicField { state, newest, new_count, article_count, relevance, category, title };
 
 // The topic table's one list of columns: what each shows, its heading, its
 // width, its alignment and whether its tool tip is the cell's whole text
 // (for cells that may be cut). Sorting follows from the field: the newest
-// article by its time, counts as numbers, the other fields as German text.
+// article by its time, counts as numbers, relevance by rank (hoch first at
+// the first click), the other fields as German text.
 struct TopicColumn {
     TopicField field;
     const char* heading;
@@ -37,11 +39,12 @@ struct TopicColumn {
 };
 
 // The last column, the headline, takes the room the others leave.
-inline constexpr std::array<TopicColumn, 6> TOPIC_COLUMNS{{
+inline constexpr std::array<TopicColumn, 7> TOPIC_COLUMNS{{
     {TopicField::state, "Status", "BEREITS BEKANNT", false, false},
     {TopicField::newest, "Jüngster Beitrag", "00.00.0000 00:00", false, false},
     {TopicField::new_count, "Neu", "999", true, false},
     {TopicField::article_count, "Beiträge", "9999", true, false},
+    {TopicField::relevance, "Relevanz", "niedrig", false, false},
     {TopicField::category, "Thema", "Veranstaltung", false, true},
     {TopicField::title, "Themenüberschrift", "", false, true},
 }};
@@ -68,22 +71,28 @@ std::optional<QDateTime> read_stored_date_time(std::string_view text);
 // "Z", cut to 16 characters; an empty one as "unbekannt".
 QString newest_column_text(std::string_view newest_published);
 
+// An article's date-time in the computer's local zone as "14.12.2026 10:15";
+// "unbekannt" for one that is missing or cannot be read.
+QString article_time_text(std::string_view published);
+
 // The Status column's text of a topic with that many new articles.
 QString topic_state_text(std::size_t new_count);
 
-// The text of one field of a topic.
-QString topic_field_text(const TopicGroup& topic, TopicField field);
+// The text of one field of a topic whose articles records holds.
+QString topic_field_text(const TopicGroup& topic, TopicField field, const RecordIndex& records);
 
 // The cells of a topic's table row, in the order of TOPIC_COLUMNS.
-QStringList topic_row_texts(const TopicGroup& topic);
+QStringList topic_row_texts(const TopicGroup& topic, const RecordIndex& records);
 
 struct DetailPiece {
     QString text;
     DetailStyle style;
 };
 
-// The topic's detail text: title, section heading, summary, counts, hint.
-std::vector<DetailPiece> topic_detail_pieces(const TopicGroup& topic);
+// The topic's detail text: title, section heading, summary, counts, then
+// under "Artikel" each article found among records with its time, source and
+// relevance, and last the hint.
+std::vector<DetailPiece> topic_detail_pieces(const TopicGroup& topic, const std::vector<ArticleRecord>& records);
 
 // Replaces the document's content with the pieces, each in its style.
 void write_detail_text(QTextDocument& document, const std::vector<DetailPiece>& pieces);

@@ -1,8 +1,9 @@
 #include "window_layout.h"
 
-#include "tessholm/json/json_file.h"
+#include "splitter_weights.h"
 #include "tessholm/store/config.h"
-#include "tessholm/store/config_lock.h"
+#include "window_config_key.h"
+#include "window_size.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
-#include <mutex>
 #include <optional>
 #include <string_view>
 
@@ -94,13 +94,19 @@ void WindowLayoutMemory::_restore(const Json& layout) {
     if (x && y && width && height) {
         const QRect geometry(*x, *y, *width, *height);
         if (lies_on_a_screen(geometry)) widgets_.window->setGeometry(geometry);
-        else widgets_.window->resize(geometry.size());
+        // A layout from a larger screen, or one scaled less, is made to fit.
+        resize_within_screen(*widgets_.window, geometry.size());
     }
     if (auto maximized = layout.find("maximized"); maximized != layout.end() && maximized->is_boolean() && *maximized)
         widgets_.window->setWindowState(widgets_.window->windowState() | Qt::WindowMaximized);
 
-    if (auto sizes = int_list_member(layout, "main_split", 2, 0, MAX_EXTENT)) widgets_.main_split->setSizes(*sizes);
-    if (auto sizes = int_list_member(layout, "right_split", 2, 0, MAX_EXTENT)) widgets_.right_split->setSizes(*sizes);
+    // Kept as lengths at the splitter's saved length: a maximised window is
+    // first laid out at its normal size, and the divider must come back
+    // where it was once the window is maximised again.
+    if (auto sizes = int_list_member(layout, "main_split", 2, 0, MAX_EXTENT))
+        set_splitter_sizes(*widgets_.main_split, *sizes);
+    if (auto sizes = int_list_member(layout, "right_split", 2, 0, MAX_EXTENT))
+        set_splitter_sizes(*widgets_.right_split, *sizes);
     QTreeView& table = *widgets_.table;
     const auto columns = static_cast<std::size_t>(narrow_column_count(table));
     if (auto widths = int_list_member(layout, "column_widths", columns, 1, MAX_EXTENT))
@@ -138,15 +144,7 @@ bool WindowLayoutMemory::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void save_window_layout(const fs::path& root, const Json& layout) {
-    std::lock_guard lock(config_lock());
-    // An unusable file stays as the user left it until the user saves.
-    const ConfigReading reading = read_config(root);
-    if (!reading.problem.empty()) return;
-    // Every other key as the file has it; a missing file gets the defaults.
-    std::optional<Json> stored = read_json_file(config_path(root));
-    Json config = stored ? std::move(*stored) : reading.config;
-    config[config::WINDOW_LAYOUT] = layout;
-    save_config(root, config);
+    save_window_config_key(root, config::WINDOW_LAYOUT, layout);
 }
 
 }  // namespace tessholm

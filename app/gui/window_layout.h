@@ -31,8 +31,9 @@ class WindowLayoutMemory : public QObject {
 public:
     // Restores the layout that config holds, before the window is first
     // shown: each part that is missing, damaged or foreign (say, from a
-    // version with other columns) is left as built, and a position that lies
-    // off every screen is not restored. Saves the layout to root's
+    // version with other columns) is left as built, a position that lies
+    // off every screen is not restored, and a size larger than its screen's
+    // available area is made to fit. Saves the layout to root's
     // config.json when the window closes.
     WindowLayoutMemory(WindowLayoutWidgets widgets, const Json& config, std::filesystem::path root);
 

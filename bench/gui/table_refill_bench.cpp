@@ -204,7 +204,7 @@ void BM_SortTopicTableByHeading(benchmark::State& state) {
     BenchWindow bench(records_for(state));
     wait_for_table(*bench.alert);
     QHeaderView& header = *bench.table().header();
-    const int columns[] = {5, 4, 1, 3, 0, 2};
+    const int columns[] = {6, 5, 4, 1, 3, 0, 2};
     std::size_t click = 0;
     double longest_ms = 0;
     for (auto _ : state) {

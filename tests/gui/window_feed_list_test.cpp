@@ -1,11 +1,13 @@
 // The feed field's lines checked before saving or fetching: addresses that
 // are no http or https links are refused with their line numbers, repeats
-// are saved once, and Tab leaves the field.
+// are saved once, Tab leaves the field, and closing with an edited list asks
+// whether to save it.
 #include "feed_list_check.h"
 #include "tessholm/json/json.h"
 #include "window_fixture.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -98,6 +100,49 @@ TEST_F(WindowFeedList, a_repeated_feed_is_saved_once_with_a_note) {
     EXPECT_EQ(parse_json(config_text())->at("feed_urls"),
               Json::array({"https://eins.example/feed.xml", "https://zwei.example/feed.xml"}));
     EXPECT_EQ(status(), QString("Konfiguration gespeichert. Zeile 4 doppelt, nur einmal gespeichert."));
+}
+
+TEST_F(WindowFeedList, closing_with_an_edited_list_asks_whether_to_save_it) {
+    struct Case {
+        const char* field;  // at closing
+        QuestionAnswer answer;
+        bool asked;
+        bool closes;
+        const char* saved;  // the configuration's feed afterwards
+    };
+    const Case cases[] = {
+        {"  https://alt.example/feed.xml\n\n", QuestionAnswer::cancel, false, true, "https://alt.example/feed.xml"},
+        {"https://neu.example/feed.xml", QuestionAnswer::accept, true, true, "https://neu.example/feed.xml"},
+        {"https://neu.example/feed.xml", QuestionAnswer::discard, true, true, "https://alt.example/feed.xml"},
+        {"https://neu.example/feed.xml", QuestionAnswer::cancel, true, false, "https://alt.example/feed.xml"},
+        // Refused with its box: nothing is saved and the window stays.
+        {"kein Link", QuestionAnswer::accept, true, false, "https://alt.example/feed.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + std::to_string(static_cast<int>(c.answer)));
+        write_config(R"({"feed_urls": ["https://alt.example/feed.xml"]})");
+        open_window();
+        wait_for_first_update_check();
+        questions.clear();
+        boxes.clear();
+        answer = c.answer;
+        feed_text().setPlainText(QString::fromUtf8(c.field));
+
+        EXPECT_EQ(window->close(), c.closes);
+        EXPECT_EQ(window->isVisible(), !c.closes);
+        ASSERT_EQ(questions.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(questions[0].title, QString("Feed-Liste speichern?"));
+            EXPECT_EQ(questions[0].text,
+                      QString::fromUtf8("Die Feed-Liste wurde geändert und noch nicht gespeichert."));
+            EXPECT_EQ(
+                QStringList({questions[0].accept_button, questions[0].discard_button, questions[0].cancel_button}),
+                QStringList({"Speichern", "Verwerfen", "Abbrechen"}));
+        }
+        EXPECT_EQ(boxes.size(), std::string(c.field) == "kein Link" ? 1u : 0u);
+        EXPECT_EQ(parse_json(config_text())->at("feed_urls"), Json::array({c.saved}));
+        delete window.data();
+    }
 }
 
 TEST_F(WindowFeedList, tab_moves_the_focus_on_and_types_no_tab) {

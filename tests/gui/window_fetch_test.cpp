@@ -115,7 +115,7 @@ TEST_F(WindowFetch, fetch_runs_on_a_worker_and_refills_the_table) {
     for (int row = 0; row < table_rows(); ++row) {
         QStringList shown;
         for (int column = 0; column < static_cast<int>(TOPIC_COLUMNS.size()); ++column) shown << cell(row, column);
-        EXPECT_EQ(shown, topic_row_texts(groups[static_cast<std::size_t>(row)]));
+        EXPECT_EQ(shown, topic_row_texts(groups[static_cast<std::size_t>(row)], RecordIndex(stored)));
         EXPECT_EQ(shown[0], QString("NEU"));
     }
     EXPECT_TRUE(fs::exists(folder / "report.html"));

@@ -88,24 +88,34 @@ WindowTest::WindowTest() {
             if (on_box) on_box(box);
             boxes.push_back(box);
         });
+    previous_question_function_ = set_question_function([this](QWidget*, const Question& question) {
+        questions.push_back(question);
+        return answer;
+    });
     previous_open_function_ = set_open_address_function([this](const QUrl& address) {
         opened.push_back(address);
         return open_succeeds;
     });
+    previous_notice_function_ =
+        set_show_notice_function([this](QSystemTrayIcon*, const TrayNotice& notice) { notices.push_back(notice); });
 }
 
 WindowTest::~WindowTest() {
     // Its workers end with it, before the folder and the server go away.
     delete window.data();
     set_message_box_function(std::move(previous_box_function_));
+    set_question_function(std::move(previous_question_function_));
     set_open_address_function(std::move(previous_open_function_));
+    set_show_notice_function(std::move(previous_notice_function_));
 }
 
 AlertAppOptions WindowTest::window_options(const LoopbackHttpServer& server) const {
     return {.root = folder.path(),
             .resource_root = resource_root,
             .update_transport = loopback_transport(server),
-            .fetch_lock_wait_limit = fetch_lock_wait_limit};
+            .fetch_lock_wait_limit = fetch_lock_wait_limit,
+            .automatic_fetch_minute = automatic_fetch_minute,
+            .clock = clock};
 }
 
 AlertApp& WindowTest::open_window() {

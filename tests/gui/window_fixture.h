@@ -8,6 +8,7 @@
 #include "desktop_services.h"
 #include "loopback_http_server.h"
 #include "temp_folder.h"
+#include "tray_icon.h"
 
 #include <QPointer>
 #include <QString>
@@ -127,19 +128,28 @@ protected:
     // The folder with assets/ that the window is given.
     std::filesystem::path resource_root = TESSHOLM_SOURCE_DIR;
     std::chrono::milliseconds fetch_lock_wait_limit = FOLDER_LOCK_WAIT_LIMIT;
+    std::chrono::milliseconds automatic_fetch_minute = std::chrono::minutes(1);
+    WallClock clock = [] { return std::chrono::system_clock::now(); };
     LoopbackHttpServer update_server;
     std::vector<RecordedBox> boxes;
+    // The tray notices shown, also where the desktop has no tray.
+    std::vector<TrayNotice> notices;
     std::vector<QUrl> opened;
     // What the browser answers when an address is opened.
     bool open_succeeds = true;
     // Runs while a box is "open", before it is recorded as closed.
     std::function<void(const RecordedBox&)> on_box;
+    // The questions asked, and what the user answers them.
+    std::vector<Question> questions;
+    QuestionAnswer answer = QuestionAnswer::cancel;
     QPointer<QMainWindow> window;
     QPointer<AlertApp> app;
 
 private:
     MessageBoxFunction previous_box_function_;
+    QuestionFunction previous_question_function_;
     OpenAddressFunction previous_open_function_;
+    ShowNoticeFunction previous_notice_function_;
 };
 
 }  // namespace tessholm::test

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace tessholm::test {
@@ -51,7 +52,7 @@ protected:
     ShownLayout shown() const {
         ShownLayout layout{
             window->normalGeometry(), window->isMaximized(), main_split().sizes(), right_split().sizes(), {}};
-        for (int column = 0; column < 5; ++column) layout.column_widths << table().columnWidth(column);
+        for (int column = 0; column < 6; ++column) layout.column_widths << table().columnWidth(column);
         return layout;
     }
 
@@ -120,8 +121,9 @@ TEST_F(WindowLayoutMemory, damaged_or_foreign_values_are_ignored_part_by_part) {
         R"({"main_split": [100, "viel"]})",
         R"({"right_split": [100, 200, 300]})",
         R"({"column_widths": [100, 100]})",
-        R"({"column_widths": [100, 100, 100, 100, 100, 100]})",
-        R"({"column_widths": [100, 100, 100, 100, -1]})",
+        R"({"column_widths": [100, 100, 100, 100, 100]})",  // a version without "Relevanz"
+        R"({"column_widths": [100, 100, 100, 100, 100, 100, 100]})",
+        R"({"column_widths": [100, 100, 100, 100, 100, -1]})",
     };
     for (const char* value : ignored) {
         SCOPED_TRACE(value);
@@ -132,10 +134,10 @@ TEST_F(WindowLayoutMemory, damaged_or_foreign_values_are_ignored_part_by_part) {
     }
 
     // A sound part is taken even beside a damaged one.
-    write_config(checked_today(R"(, "window_layout": {"width": "breit", "column_widths": [90, 91, 92, 93, 94]})"));
+    write_config(checked_today(R"(, "window_layout": {"width": "breit", "column_widths": [90, 91, 92, 93, 94, 95]})"));
     open_shown();
     ShownLayout expected = first_start;
-    expected.column_widths = {90, 91, 92, 93, 94};
+    expected.column_widths = {90, 91, 92, 93, 94, 95};
     EXPECT_EQ(shown(), expected);
 }
 
@@ -197,6 +199,27 @@ TEST_F(WindowLayoutMemory, a_maximised_window_opens_maximised_over_its_normal_si
     open_shown();
     EXPECT_TRUE(window->isMaximized());
     EXPECT_EQ(window->normalGeometry().size(), QSize(1200, 760));
+}
+
+TEST_F(WindowLayoutMemory, the_dividers_of_a_maximised_window_stay_put_from_start_to_start) {
+    write_config(checked_today());
+    open_shown();
+    window->showMaximized();
+    ASSERT_TRUE(wait_until([&] { return window->isMaximized(); }));
+    QTest::qWait(50);
+    const QList<int> main_sizes = main_split().sizes();
+    const QList<int> right_sizes = right_split().sizes();
+    auto near = [](const QList<int>& shown, const QList<int>& saved) {
+        return shown.size() == 2 && std::abs(shown[0] - saved[0]) <= 2 && std::abs(shown[1] - saved[1]) <= 2;
+    };
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        close_window();
+        open_shown();
+        ASSERT_TRUE(window->isMaximized());
+        EXPECT_TRUE(near(main_split().sizes(), main_sizes)) << main_split().sizes()[0] << " / " << main_sizes[0];
+        EXPECT_TRUE(near(right_split().sizes(), right_sizes)) << right_split().sizes()[0] << " / " << right_sizes[0];
+    }
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST_F(WindowLayout, feed_field_shows_the_configured_feeds) {
     }
 }
 
-TEST_F(WindowLayout, table_has_six_columns_and_one_row_per_topic_newest_first) {
+TEST_F(WindowLayout, table_has_seven_columns_and_one_row_per_topic_newest_first) {
     const LocalTimeZone berlin(BERLIN_TIME_ZONE);
     write_records({
         make_record("Kurtaxe auf Tessholm steigt zum Sommer", "https://wattenpost.example/kurtaxe",
@@ -115,12 +115,13 @@ TEST_F(WindowLayout, table_has_six_columns_and_one_row_per_topic_newest_first) {
     QTreeView& table = this->table();
     const QAbstractItemModel& shown = *table.model();
 
-    const char* headings[] = {"Status", "Jüngster Beitrag", "Neu", "Beiträge", "Thema", "Themenüberschrift"};
-    const bool right[] = {false, false, true, true, false, false};
-    ASSERT_EQ(table.header()->count(), 6);
+    const char* headings[] = {"Status", "Jüngster Beitrag", "Neu", "Beiträge", "Relevanz",
+                              "Thema",  "Themenüberschrift"};
+    const bool right[] = {false, false, true, true, false, false, false};
+    ASSERT_EQ(table.header()->count(), 7);
     EXPECT_FALSE(table.rootIsDecorated());
     EXPECT_EQ(table.selectionMode(), QAbstractItemView::SingleSelection);
-    for (int column = 0; column < 6; ++column) {
+    for (int column = 0; column < 7; ++column) {
         EXPECT_EQ(shown.headerData(column, Qt::Horizontal).toString(), QString::fromUtf8(headings[column]));
         const Qt::Alignment expected = right[column] ? Qt::AlignRight : Qt::AlignLeft;
         EXPECT_EQ(Qt::Alignment(shown.headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) &
@@ -134,12 +135,12 @@ TEST_F(WindowLayout, table_has_six_columns_and_one_row_per_topic_newest_first) {
     EXPECT_EQ(selected_row(), -1);
     auto row = [&](const QString& title) {
         for (int index = 0; index < table_rows(); ++index)
-            if (cell(index, 5) == title) return row_texts(index);
+            if (cell(index, 6) == title) return row_texts(index);
         return QStringList();
     };
     // Newest topic first, as grouped (an unreadable date falls back to the time it was fetched).
     QStringList titles;
-    for (int index = 0; index < table_rows(); ++index) titles << cell(index, 5);
+    for (int index = 0; index < table_rows(); ++index) titles << cell(index, 6);
     QStringList grouped_titles;
     for (const auto& group : build_topic_groups(load_records(folder.path())))
         grouped_titles << QString::fromStdString(group.label);
@@ -148,7 +149,7 @@ TEST_F(WindowLayout, table_has_six_columns_and_one_row_per_topic_newest_first) {
               titles.indexOf("Konzert im Gemeindehaus von Brunsholt"));
     const QStringList kurtaxe = row("Kurtaxe auf Tessholm steigt zum Sommer");
     // Times in the computer's local zone.
-    EXPECT_EQ(kurtaxe.mid(0, 4), QStringList({"BEREITS BEKANNT", "01.03.2026 09:15", "0", "1"}));
+    EXPECT_EQ(kurtaxe.mid(0, 5), QStringList({"BEREITS BEKANNT", "01.03.2026 09:15", "0", "1", "hoch"}));
     EXPECT_EQ(row("Konzert im Gemeindehaus von Brunsholt").value(1), QString("27.02.2026 20:30"));
     // A date the feed reader could not read is shown as stored, cut to 16 characters.
     EXPECT_EQ(row(QString::fromUtf8("Deicharbeiten beginnen im Frühjahr")).value(1),
@@ -160,7 +161,7 @@ TEST_F(WindowLayout, table_has_six_columns_and_one_row_per_topic_newest_first) {
     for (const auto& category :
          groups[static_cast<std::size_t>(titles.indexOf("Kurtaxe auf Tessholm steigt zum Sommer"))].categories)
         categories << QString::fromStdString(category);
-    EXPECT_EQ(kurtaxe.value(4), categories.join(", "));
+    EXPECT_EQ(kurtaxe.value(5), categories.join(", "));
 }
 
 TEST_F(WindowLayout, headline_column_takes_the_room_the_narrow_columns_leave) {
@@ -173,7 +174,7 @@ TEST_F(WindowLayout, headline_column_takes_the_room_the_narrow_columns_leave) {
     open_window();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     QTreeView& table = this->table();
-    const int headline = 5;
+    const int headline = 6;
     auto headline_shown = [&] {
         const int left = table.header()->sectionViewportPosition(headline);
         return std::min(table.viewport()->width(), left + table.columnWidth(headline)) - std::max(0, left);
@@ -187,13 +188,13 @@ TEST_F(WindowLayout, headline_column_takes_the_room_the_narrow_columns_leave) {
     EXPECT_GE(headline_shown(), 250);
     EXPECT_TRUE(headline_reaches_the_right_edge());
     EXPECT_EQ(table.horizontalScrollBar()->maximum(), 0);
-    // Status, time and counts show whole; the categories may be cut (their
-    // whole text is the cell's tool tip, like the headline's).
+    // Status, time, counts and relevance show whole; the categories may be
+    // cut (their whole text is the cell's tool tip, like the headline's).
     for (int row = 0; row < table_rows(); ++row) {
-        for (int column = 0; column < 4; ++column)
+        for (int column = 0; column < 5; ++column)
             EXPECT_LT(table.fontMetrics().horizontalAdvance(cell(row, column)), table.columnWidth(column) - 4)
                 << cell(row, column).toStdString();
-        for (const int column : {4, headline}) {
+        for (const int column : {5, headline}) {
             const QModelIndex index = table.model()->index(row, column);
             EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), cell(row, column));
         }

@@ -5,6 +5,7 @@
 #include "sample_site.h"
 #include "tessholm/json/json.h"
 #include "tessholm/store/read_state.h"
+#include "topic_view.h"
 #include "window_fixture.h"
 
 #include <QAction>
@@ -28,6 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const QString READ = "BEREITS BEKANNT";
+const int NEW_COUNT = topic_column(TopicField::new_count);
+const int HEADLINE = topic_column(TopicField::title);
 const QString UNREAD = "NEU";
 
 // Three topics, newest first in the table: Deich, Fähre, Kurtaxe.
@@ -53,7 +56,7 @@ protected:
         QStringList rows;
         for (int row = 0; row < table_rows(); ++row) {
             const bool bold = table().model()->index(row, 0).data(Qt::FontRole).value<QFont>().bold();
-            rows << cell(row, 0) + " " + cell(row, 2) + (bold ? " fett" : "");
+            rows << cell(row, 0) + " " + cell(row, NEW_COUNT) + (bold ? " fett" : "");
         }
         return rows;
     }
@@ -118,9 +121,9 @@ TEST_F(WindowReadState, a_missing_state_counts_the_store_as_read_and_what_a_run_
     ASSERT_GT(table_rows(), 1);
     std::size_t unread_articles = 0;
     for (int row = 0; row < table_rows(); ++row) {
-        const bool kurtaxe = cell(row, 5) == QString::fromStdString(RECORDS[3].title);
+        const bool kurtaxe = cell(row, HEADLINE) == QString::fromStdString(RECORDS[3].title);
         EXPECT_EQ(cell(row, 0), kurtaxe ? READ : UNREAD) << row;
-        unread_articles += cell(row, 2).toULongLong();
+        unread_articles += cell(row, NEW_COUNT).toULongLong();
     }
     EXPECT_EQ(AlertAppTestAccess::unread_article_count(*app), unread_articles);
 
@@ -208,7 +211,7 @@ TEST_F(WindowReadState, only_unread_topics_are_shown_and_the_chosen_one_stays_un
     EXPECT_EQ(shown_state(), QStringList({READ + " 0", UNREAD + " 1 fett"}));
     click_row(1);  // Kurtaxe: Fähre leaves
     EXPECT_EQ(shown_state(), QStringList({READ + " 0"}));
-    EXPECT_EQ(cell(selected_row(), 5), QString("Kurtaxe steigt im Sommer"));
+    EXPECT_EQ(cell(selected_row(), HEADLINE), QString("Kurtaxe steigt im Sommer"));
     EXPECT_EQ(count.text(), QString("1 von 3 Themen"));
 
     unread_only_box().setChecked(false);

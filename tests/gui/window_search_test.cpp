@@ -23,20 +23,28 @@
 namespace tessholm::test {
 namespace {
 
-TEST(NewestColumn, shows_readable_times_in_the_local_zone_and_other_texts_as_stored) {
+TEST(StoredTimes, show_in_the_local_zone_in_the_newest_column_and_for_each_article) {
     const LocalTimeZone berlin(BERLIN_TIME_ZONE);
-    const std::pair<const char*, const char*> cases[] = {
-        {"2026-12-14T09:15:00+00:00", "14.12.2026 10:15"},
-        {"2026-07-01T08:15:00+00:00", "01.07.2026 10:15"},  // summer time
-        {"2026-03-01T08:15:00Z", "01.03.2026 09:15"},
-        {"2026-03-01T08:15:00", "01.03.2026 09:15"},  // no offset: UTC
-        {"2026-03-01T10:15:00+02:00", "01.03.2026 09:15"},
-        {"2026-12-31T23:30:00+00:00", "01.01.2027 00:30"},
-        {"2026-03-01", "2026-03-01"},
-        {"Frühjahr 2026, nach Absprache", "Frühjahr 2026, n"},
-        {"", "unbekannt"},
+    struct Case {
+        const char* stored;
+        const char* newest_column;
+        const char* article;  // in the detail view
     };
-    for (const auto& [stored, shown] : cases) EXPECT_EQ(newest_column_text(stored), QString::fromUtf8(shown)) << stored;
+    const Case cases[] = {
+        {"2026-12-14T09:15:00+00:00", "14.12.2026 10:15", "14.12.2026 10:15"},
+        {"2026-07-01T08:15:00+00:00", "01.07.2026 10:15", "01.07.2026 10:15"},  // summer time
+        {"2026-03-01T08:15:00Z", "01.03.2026 09:15", "01.03.2026 09:15"},
+        {"2026-03-01T08:15:00", "01.03.2026 09:15", "01.03.2026 09:15"},  // no offset: UTC
+        {"2026-03-01T10:15:00+02:00", "01.03.2026 09:15", "01.03.2026 09:15"},
+        {"2026-12-31T23:30:00+00:00", "01.01.2027 00:30", "01.01.2027 00:30"},
+        {"2026-03-01", "2026-03-01", "unbekannt"},
+        {"Frühjahr 2026, nach Absprache", "Frühjahr 2026, n", "unbekannt"},
+        {"", "unbekannt", "unbekannt"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(newest_column_text(c.stored), QString::fromUtf8(c.newest_column)) << c.stored;
+        EXPECT_EQ(article_time_text(c.stored), QString::fromUtf8(c.article)) << c.stored;
+    }
 }
 
 TEST(TopicFilter, folds_case_and_composes_umlauts_on_both_sides) {
@@ -78,7 +86,7 @@ protected:
     // The headlines of the rows shown, from top to bottom.
     QStringList shown_titles() const {
         QStringList titles;
-        for (int row = 0; row < table_rows(); ++row) titles << cell(row, 5);
+        for (int row = 0; row < table_rows(); ++row) titles << cell(row, 6);
         return titles;
     }
 
@@ -169,49 +177,62 @@ TEST_F(WindowSearch, typing_filters_topics_by_headline_source_category_and_summa
 
 // Topics whose order by each column differs from their order as text.
 TableContent sorting_table() {
-    auto topic = [](const char* label, std::size_t articles, const char* newest) {
+    TableContent content;
+    auto topic = [&](const char* label, std::size_t articles, const char* newest, const char* relevance) {
         TopicGroup group;
         group.label = label;
-        for (std::size_t index = 0; index < articles; ++index) group.article_ids.push_back(std::to_string(index));
+        for (std::size_t index = 0; index < articles; ++index) {
+            ArticleRecord record;
+            record.record_id = label + std::to_string(index);
+            // The first article carries the topic's highest label.
+            record.relevance_label = index == 0 ? relevance : "niedrig";
+            group.article_ids.push_back(record.record_id);
+            content.records.push_back(record);
+        }
         group.newest_published = newest;
-        return group;
+        content.groups.push_back(group);
     };
-    return {{},
-            {
-                topic("Zander im Watt", 2, "2026-03-01T08:15:00+00:00"),
-                topic("apfelernte auf Utersand", 10, "2026-02-28T23:30:00+00:00"),
-                topic("Ähre und Halm", 9, "2026-03-01T09:00:00+02:00"),
-                topic("Deich", 1, ""),
-            }};
+    topic("Zander im Watt", 2, "2026-03-01T08:15:00+00:00", "mittel");
+    topic("apfelernte auf Utersand", 10, "2026-02-28T23:30:00+00:00", "hoch");
+    topic("Ähre und Halm", 9, "2026-03-01T09:00:00+02:00", "niedrig");
+    topic("Deich", 1, "", "sehr hoch");  // no label of the analysis: ranks lowest
+    return content;
 }
 
 TEST_F(WindowSearch, headings_sort_by_value_and_a_third_click_restores_the_grouping_order) {
     const LocalTimeZone berlin(BERLIN_TIME_ZONE);
     AlertApp& alert = open_window();
     AlertAppTestAccess::fill_table(alert, sorting_table());
+    // Nothing unread: every topic has the same value in "Neu".
+    QTest::mouseClick(window->findChild<QPushButton*>("mark_all_read_button"), Qt::LeftButton);
     const QString zander = "Zander im Watt", apfel = "apfelernte auf Utersand",
                   aehre = QString::fromUtf8("Ähre und Halm"), deich = "Deich";
     const QStringList grouped = {zander, apfel, aehre, deich};
     ASSERT_EQ(shown_titles(), grouped);
+    // The highest label of each topic; one the analysis does not give shows empty.
+    QStringList relevance;
+    for (int row = 0; row < table_rows(); ++row) relevance << cell(row, 4);
+    EXPECT_EQ(relevance, QStringList({"mittel", "hoch", "niedrig", ""}));
 
     struct Case {
         int column;
-        QStringList ascending;
-        QStringList descending;
+        QStringList first_click;
+        QStringList second_click;
     };
     const Case cases[] = {
         {1, {deich, apfel, aehre, zander}, {zander, aehre, apfel, deich}},  // times, unknown first
         {3, {deich, zander, aehre, apfel}, {apfel, aehre, zander, deich}},  // numbers
-        {5, {aehre, apfel, deich, zander}, {zander, deich, apfel, aehre}},  // German order, no case
+        {4, {apfel, zander, aehre, deich}, {deich, aehre, zander, apfel}},  // relevance, hoch first
+        {6, {aehre, apfel, deich, zander}, {zander, deich, apfel, aehre}},  // German order, no case
         {2, grouped, grouped},                                              // equal values keep their order
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
         click_heading(c.column);
-        EXPECT_EQ(shown_titles(), c.ascending);
+        EXPECT_EQ(shown_titles(), c.first_click);
         EXPECT_TRUE(table().header()->isSortIndicatorShown());
         click_heading(c.column);
-        EXPECT_EQ(shown_titles(), c.descending);
+        EXPECT_EQ(shown_titles(), c.second_click);
         click_heading(c.column);
         EXPECT_EQ(shown_titles(), grouped);
         EXPECT_FALSE(table().header()->isSortIndicatorShown());
@@ -224,7 +245,7 @@ TEST_F(WindowSearch, headings_sort_by_value_and_a_third_click_restores_the_group
     click_row(1);
     click_heading(3);
     ASSERT_NE(selected_row(), -1);
-    EXPECT_EQ(cell(selected_row(), 5), zander);
+    EXPECT_EQ(cell(selected_row(), 6), zander);
 }
 
 }  // namespace

@@ -1,12 +1,19 @@
-// Selecting a topic: its detail text in the five styles, its numbered links,
-// and opening links, only web addresses, in the browser.
+// Selecting a topic: its detail text with its articles in the five styles,
+// its numbered links, and opening links, only web addresses, in the browser,
+// or copying them from a link's context menu.
 #include "tessholm/store/article_store.h"
 #include "tessholm/topics/topics.h"
 #include "window_fixture.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QColor>
+#include <QContextMenuEvent>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
@@ -42,8 +49,11 @@ protected:
     }
 };
 
-TEST_F(WindowTopics, selected_topic_shows_its_text_in_the_five_styles) {
-    open_with_topic_selected(ferry_topic_records());
+TEST_F(WindowTopics, selected_topic_shows_its_text_and_its_articles_in_the_five_styles) {
+    const LocalTimeZone berlin(BERLIN_TIME_ZONE);
+    std::vector<ArticleRecord> records = ferry_topic_records();
+    records[1].relevance_label = "mittel";
+    open_with_topic_selected(records);
     auto groups = build_topic_groups(load_records(folder.path()));
     const TopicGroup& topic = groups[0];
     ASSERT_EQ(topic.article_ids.size(), 2u) << "the two ferry articles form one topic";
@@ -65,11 +75,17 @@ TEST_F(WindowTopics, selected_topic_shows_its_text_in_the_five_styles) {
         {QString::fromStdString(topic.summary), nullptr, 0, false, false, 0, 12},
         {"", nullptr, 0, false, false, 0, 12},
         {QString::fromUtf8("2 Beiträge  •  0 neu  •  ") + categories.join(", "), "#526976", 10, false, false, 0, 7},
+        {"Artikel", "#4d6574", 10, true, false, 4, 4},
+        // Newest first, each with its local time, source and relevance.
+        {QString::fromUtf8("01.03.2026 09:15  •  Inselbote  •  Relevanz: hoch"), "#526976", 10, false, false, 0, 7},
+        {QString::fromUtf8("Neue Fähre für Tessholm startet im Frühjahr"), nullptr, 0, false, false, 0, 12},
+        {QString::fromUtf8("28.02.2026 08:00  •  Wattenpost  •  Relevanz: mittel"), "#526976", 10, false, false, 0, 7},
+        {QString::fromUtf8("Neue Fähre für Tessholm: Starttermin im Frühjahr steht"), nullptr, 0, false, false, 0, 12},
         {QString::fromUtf8("Die zugehörigen Links stehen im unteren rechten Fenster und zusätzlich im Bericht-Anhang."),
          "#647b88", 10, false, true, 0, 0},
     };
     QTextDocument& document = *detail().document();
-    ASSERT_EQ(document.blockCount(), 6) << document.toPlainText().toStdString();
+    ASSERT_EQ(document.blockCount(), 11) << document.toPlainText().toStdString();
     QTextBlock block = document.begin();
     for (const Paragraph& paragraph : expected) {
         SCOPED_TRACE(paragraph.text.toStdString());
@@ -91,6 +107,39 @@ TEST_F(WindowTopics, selected_topic_shows_its_text_in_the_five_styles) {
         block = block.next();
     }
     EXPECT_TRUE(detail().isReadOnly());
+}
+
+TEST_F(WindowTopics, a_links_context_menu_opens_it_or_copies_its_address) {
+    open_with_topic_selected(ferry_topic_records());
+    ASSERT_EQ(link_list().count(), 2);
+    // Right-clicks the entry and returns its menu's entries.
+    QPointer<QMenu> menu;
+    auto right_click = [&](int row) {
+        const QPoint point = link_list().visualItemRect(link_list().item(row)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point, link_list().viewport()->mapToGlobal(point));
+        QApplication::sendEvent(link_list().viewport(), &event);
+        menu = window->findChild<QMenu*>("link_menu");
+        QStringList texts;
+        if (menu)
+            for (const QAction* action : menu->actions()) texts << action->text();
+        return texts;
+    };
+    auto choose = [&](int entry) {
+        menu->actions().at(entry)->trigger();
+        menu->close();
+        ASSERT_TRUE(wait_until([&] { return menu.isNull(); }));
+    };
+
+    EXPECT_EQ(right_click(1), QStringList({QString::fromUtf8("Link öffnen"), "Link kopieren"}));
+    choose(1);
+    EXPECT_EQ(QApplication::clipboard()->text(), QString("https://wattenpost.example/faehre"));
+    EXPECT_TRUE(opened.empty());
+
+    right_click(0);
+    choose(0);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl("https://inselbote.example/faehre"));
+    EXPECT_EQ(link_list().currentRow(), 0);
 }
 
 TEST_F(WindowTopics, selected_topic_lists_its_links_numbered_from_one) {
@@ -144,7 +193,7 @@ TEST_F(WindowTopics, a_reload_that_ends_after_a_run_does_not_bring_back_the_olde
 
     ASSERT_TRUE(wait_until([&] { return status().startsWith("Version "); }));
     ASSERT_EQ(table_rows(), 1);
-    EXPECT_EQ(cell(0, 5), QString("Konzert im Gemeindehaus von Brunsholt"));
+    EXPECT_EQ(cell(0, 6), QString("Konzert im Gemeindehaus von Brunsholt"));
     EXPECT_FALSE(AlertAppTestAccess::table_load_pending(alert));
 }
 

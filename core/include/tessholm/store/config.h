@@ -37,6 +37,8 @@ inline constexpr std::array<std::string_view, 6> UPDATE_KEYS = {
 };
 // The window's size, position, dividers and column widths; written by the window alone.
 inline constexpr std::string_view WINDOW_LAYOUT = "window_layout";
+// Whether and how often the window fetches by itself; written by the window alone.
+inline constexpr std::string_view AUTOMATIC_FETCH = "automatic_fetch";
 // Where Google News links are decoded when not at Google News itself (a
 // mirror; tests use a loopback server); absent in ordinary use.
 inline constexpr std::string_view GOOGLE_NEWS_SERVICE = "google_news_service_url";
