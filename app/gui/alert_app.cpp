@@ -3,6 +3,7 @@
 #include "feed_group.h"
 #include "feed_list_close_question.h"
 #include "qt_text.h"
+#include "read_marks.h"
 #include "run_progress_panel.h"
 #include "tessholm/store/config.h"
 #include "tessholm/store/config_lock.h"
@@ -39,6 +40,11 @@ AlertApp::AlertApp(QMainWindow* window_, AlertAppOptions options)
     // An unusable file shows only what could be read of it and stays as it is
     // until the user saves.
     config = std::move(reading.config);
+    // A write fails on the writing thread; the window thread tells of it.
+    read_marks = std::make_unique<ReadMarks>(options_.root, [this](const std::string& reason) {
+        QMetaObject::invokeMethod(
+            this, [this, reason] { _tell_read_state_not_saved(reason); }, Qt::QueuedConnection);
+    });
     _build_ui();
     _set_up_automatic_fetch();
     _install_shortcuts();
@@ -71,6 +77,9 @@ AlertApp::~AlertApp() {
     // within its time limit, a reload of the store when it has read it.
     if (fetch_following) fetch_following->stop.request_stop();
     workers.wait_for_all();
+    // Completes the write of the latest read state.
+    _save_read_state();
+    read_marks.reset();
 }
 
 void AlertApp::_configure_window_icon() {

@@ -17,12 +17,14 @@
 #include "owned_workers.h"
 #include "result_queue.h"
 #include "tessholm/json/json.h"
+#include "tessholm/record_index.h"
 #include "tessholm/records.h"
 #include "tessholm/store/folder_lock.h"
 #include "tessholm/topics/topics.h"
 #include "tessholm/update/manifest_transport.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 
 #include <chrono>
@@ -45,6 +47,8 @@ class AutomaticFetchRow;
 class DetailPane;
 class FeedGroup;
 class LinkPane;
+class ReadMarks;
+struct ReadStateLoad;
 class RunFollowing;
 class RunProgressPanel;
 class TopicPane;
@@ -83,15 +87,18 @@ public:
     // The widgets a user works with carry object names, by which tests find
     // them: feed_text, fetch_button, report_button, save_button,
     // update_button, status_label, main_split, right_split, search_field,
-    // topic_count_label, table, detail, link_list, open_link_button,
-    // automatic_fetch_check, automatic_fetch_minutes, fetch_at_start_check;
-    // while a fetch run is in progress also run_progress_bar and stop_button.
+    // topic_count_label, unread_only_box, mark_all_read_button, table,
+    // detail, link_list, open_link_button, automatic_fetch_check,
+    // automatic_fetch_minutes, fetch_at_start_check; while a fetch run is in
+    // progress also run_progress_bar and stop_button; a row's context menu topic_menu.
     AlertApp(QMainWindow* window, AlertAppOptions options);
     // Stops a fetch run in progress and waits for every worker.
     ~AlertApp() override;
 
 signals:
     void status_changed(const QString& status);
+    // The number of unread articles in the store changed.
+    void unread_count_changed(int count);
 
 private:
     friend class AlertAppTestAccess;
@@ -102,7 +109,7 @@ private:
     // The topic pane on the left and the detail pane above the link pane on the right.
     QSplitter* _build_panes();
     void _configure_window_icon();
-    // F5 starts a fetch run, Ctrl+F goes to the search field.
+    // F5 starts a fetch run, Ctrl+F goes to the search field, Ctrl+R marks everything read.
     void _install_shortcuts();
 
     // False when the feed list was refused or the configuration file could
@@ -150,6 +157,26 @@ private:
     // Takes the records and their topics (newest first) and refills the table.
     void _fill_table(TableContent content);
     void _show_topic(std::size_t position);
+    // The read state: an article is unread when it is in the store and not
+    // marked read. The window's topics count their unread articles as new,
+    // which _unread_article_count sums.
+    // The unread articles of each topic, as the topics' new_article_count too.
+    std::vector<std::size_t> _count_unread();
+    void _take_read_state(ReadStateLoad& load);
+    // In the status line; the marks in memory stay, the next change writes them again.
+    void _tell_read_state_not_saved(const std::string& reason);
+    void _mark_topic_read(std::size_t position);
+    void _mark_topic_unread(std::size_t position);
+    void _mark_all_read();
+    // Writes the read state soon and tells of a changed unread count.
+    void _read_state_changed();
+    // Hands the marks to the writer when a save is due.
+    void _save_read_state();
+    // unread_count_changed and the tray's tooltip, when the count changed.
+    void _tell_unread_count();
+    // The row's menu: mark read or unread, open the report.
+    void _show_topic_menu(std::size_t position, const QPoint& global_point);
+
     // Hands an address from a feed to the browser when it is http or https.
     void _open_feed_address(const QString& address);
     void _open_report();
@@ -163,7 +190,7 @@ private:
     static void _update_work(ResultQueue& queue, std::filesystem::path root, ManifestTransport transport);
     // The store at root grouped with new_ids: what a worker hands to the table.
     static TableContent _read_table_content(const std::filesystem::path& root, const RecordIdSet& new_ids);
-    static void _table_work(ResultQueue& queue, std::filesystem::path root, RecordIdSet new_ids);
+    static void _table_work(ResultQueue& queue, std::filesystem::path root, RecordIdSet new_ids, bool with_read_state);
 
     QMainWindow* window;
     AlertAppOptions options_;
@@ -173,6 +200,10 @@ private:
     std::vector<ArticleRecord> records;
     std::vector<TopicGroup> groups;
     RecordIdSet current_new_ids;
+    RecordIndex record_index;  // of records
+    std::unique_ptr<ReadMarks> read_marks;
+    int told_unread_count = -1;  // as unread_count_changed last told
+    bool read_state_save_due = false;
     // The fetch run in progress, if any: what stops it.
     std::shared_ptr<RunFollowing> fetch_following;
     bool update_check_running = false;

@@ -6,11 +6,13 @@
 #include "feed_failures.h"
 #include "feed_group.h"
 #include "qt_text.h"
+#include "read_marks.h"
 #include "run_progress_panel.h"
 #include "tessholm/store/config.h"
 #include "tessholm/store/config_lock.h"
 #include "tessholm/update/app_version.h"
 #include "tessholm/update/update_check.h"
+#include "topic_pane.h"
 #include "update_required_box.h"
 
 #include <QMainWindow>
@@ -173,12 +175,19 @@ void AlertApp::_take_result() {
             case ResultKind::status:
                 if (fetch_running) _set_status(to_qstring(std::get<std::string>(message->payload)));
                 break;
-            case ResultKind::table:
+            case ResultKind::table: {
+                auto& content = std::get<TableContent>(message->payload);
                 if (table_load_pending) {
                     table_load_pending = false;
-                    _fill_table(std::move(std::get<TableContent>(message->payload)));
+                    _fill_table(std::move(content));
+                } else if (content.read_state && !read_marks->loaded()) {
+                    // A run's store is shown already; the read state still counts.
+                    _take_read_state(*content.read_state);
+                    topic_pane->set_unread_counts(_count_unread());
+                    _tell_unread_count();
                 }
                 break;
+            }
         }
     }
     if (!self) return;

@@ -64,6 +64,8 @@ QHBoxLayout* AlertApp::_build_action_bar() {
     auto* report_button = named_button(QStringLiteral("&Bericht öffnen"), "report_button");
     auto* save_button = named_button(QStringLiteral("&Konfiguration speichern"), "save_button");
     update_button = named_button(QStringLiteral("Auf &Updates prüfen"), "update_button");
+    auto* mark_all_read_button = named_button(QStringLiteral("Alle als &gelesen markieren"), "mark_all_read_button");
+    mark_all_read_button->setToolTip(QStringLiteral("Strg+R"));
     status_label = new QLabel(QStringLiteral("Bereit. Feed-URL eintragen und Abrufen starten."));
     status_label->setObjectName(QStringLiteral("status_label"));
     status_label->setMinimumWidth(1);  // a long status is cut rather than widening the window
@@ -74,6 +76,8 @@ QHBoxLayout* AlertApp::_build_action_bar() {
     actions->addWidget(save_button);
     actions->addSpacing(7);
     actions->addWidget(update_button);
+    actions->addSpacing(7);
+    actions->addWidget(mark_all_read_button);
     actions->addSpacing(7);
     actions->addStretch(1);
     actions->addWidget(status_label);
@@ -86,6 +90,7 @@ QHBoxLayout* AlertApp::_build_action_bar() {
     connect(report_button, &QPushButton::clicked, this, [this] { _open_report(); });
     connect(save_button, &QPushButton::clicked, this, [this] { _save_current_config(); });
     connect(update_button, &QPushButton::clicked, this, [this] { _start_update_check(); });
+    connect(mark_all_read_button, &QPushButton::clicked, this, [this] { _mark_all_read(); });
     return actions;
 }
 
@@ -102,6 +107,7 @@ QSplitter* AlertApp::_build_panes() {
     // Enter in the table opens the selected link (the first one when no link
     // is selected), as the button does.
     connect(topic_pane, &TopicPane::open_requested, link_pane, &LinkPane::open_selected);
+    connect(topic_pane, &TopicPane::topic_menu_requested, this, &AlertApp::_show_topic_menu);
     connect(link_pane, &LinkPane::open_requested, this, &AlertApp::_open_feed_address);
 
     // Topic table on the left, detail view and links on the right; extra

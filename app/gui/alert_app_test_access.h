@@ -25,6 +25,10 @@ public:
     static const Json& config(const AlertApp& app) { return app.config; }
     // The ids of the articles the last fetch run found new.
     static const RecordIdSet& new_record_ids(const AlertApp& app) { return app.current_new_ids; }
+    // The unread articles of the store, as unread_count_changed tells them.
+    static std::size_t unread_article_count(const AlertApp& app) {
+        return static_cast<std::size_t>(app._unread_article_count());
+    }
     // Reloads the store on a worker, as on opening.
     static void reload_table(AlertApp& app) { app._load_records_into_table(); }
     // Refills the table on the window thread, as a worker's message does.

@@ -6,9 +6,11 @@
 #include "detail_pane.h"
 #include "link_pane.h"
 #include "qt_text.h"
+#include "read_marks.h"
 #include "tessholm/reports/reports.h"
 #include "tessholm/store/article_store.h"
 #include "tessholm/store/folder_lock.h"
+#include "tessholm/store/read_state.h"
 #include "topic_pane.h"
 #include "topic_view.h"
 #include "tray_icon.h"
@@ -35,14 +37,18 @@ TableContent AlertApp::_read_table_content(const fs::path& root, const RecordIdS
 
 void AlertApp::_load_records_into_table() {
     table_load_pending = true;
-    workers.start([queue = &result_queue, root = options_.root, new_ids = current_new_ids]() mutable {
-        _table_work(*queue, std::move(root), std::move(new_ids));
+    workers.start([queue = &result_queue, root = options_.root, new_ids = current_new_ids,
+                   with_read_state = !read_marks->loaded()]() mutable {
+        _table_work(*queue, std::move(root), std::move(new_ids), with_read_state);
     });
 }
 
-void AlertApp::_table_work(ResultQueue& queue, fs::path root, RecordIdSet new_ids) {
+void AlertApp::_table_work(ResultQueue& queue, fs::path root, RecordIdSet new_ids, bool with_read_state) {
     try {
-        queue.post({ResultKind::table, _read_table_content(root, new_ids)});
+        TableContent content = _read_table_content(root, new_ids);
+        // Read after the store: a missing read state counts what it holds as read.
+        if (with_read_state) content.read_state = load_read_state(root, content.records);
+        queue.post({ResultKind::table, std::move(content)});
     } catch (const std::exception&) {
         // Out of memory: no message, the table stays as it is.
     }
@@ -53,10 +59,12 @@ void AlertApp::_fill_table(TableContent content) {
     records = std::move(content.records);
     // Newest topic first, as grouped; the table does not use the report's order.
     groups = std::move(content.groups);
+    record_index = RecordIndex(records);
+    if (content.read_state) _take_read_state(*content.read_state);
     // The refill clears the table's selection, which leaves the detail view
     // and the links as they are. The user's sort and search stay as they were.
-    topic_pane->show_topics(std::move(content.row_cells), std::move(content.search_texts));
-    tray->set_unread_count(_unread_article_count());
+    topic_pane->show_topics(std::move(content.row_cells), std::move(content.search_texts), _count_unread());
+    _tell_unread_count();
     // "Beim Start abrufen" once the window shows what is stored.
     if (std::exchange(fetch_at_start_pending, false))
         QTimer::singleShot(FETCH_AT_START_DELAY_MS, this, &AlertApp::_start_automatic_fetch);
@@ -67,6 +75,8 @@ void AlertApp::_show_topic(std::size_t position) {
     const TopicGroup& topic = groups[position];
     link_pane->show_links(topic_links(topic, records));
     detail_pane->show_topic(topic, records);
+    // Shown with the count of what was unread until now.
+    _mark_topic_read(position);
 }
 
 void AlertApp::_open_feed_address(const QString& address) {

@@ -6,10 +6,12 @@
 #pragma once
 
 #include "tessholm/records.h"
+#include "tessholm/store/read_state.h"
 #include "topic_row.h"
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace tessholm {
@@ -21,6 +23,8 @@ struct TableContent {
     std::vector<QString> search_texts = {};
     // The table row of each topic (topic_row_cells).
     std::vector<TopicRowCells> row_cells = {};
+    // The read state, read along with the store when the window opens.
+    std::optional<ReadStateLoad> read_state = {};
 };
 
 // Makes the search texts and the row cells of the content's topics where

@@ -5,21 +5,29 @@
 #include "topic_table_proxy.h"
 #include "window_parts.h"
 
+#include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QShortcut>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <utility>
 
 namespace tessholm {
 namespace {
 
 class TopicTableView : public QTreeView {
+public:
+    // Gets the row whose menu is asked for and the point of the screen where it opens.
+    std::function<void(const QModelIndex&, const QPoint&)> on_menu_request;
+
 protected:
     // Of a current row that the search hides, the view would make the next
     // row current and select it; the selection follows only the user.
@@ -29,9 +37,28 @@ protected:
             selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
         QTreeView::rowsAboutToBeRemoved(parent, start, end);
     }
+
+    // A right click opens the row's menu without selecting the row, which
+    // would mark its articles read.
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::RightButton) {
+            event->accept();
+            return;
+        }
+        QTreeView::mousePressEvent(event);
+    }
+
+    // A right click asks for the menu of the row under the mouse, the menu
+    // key for that of the current row.
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        const bool by_mouse = event->reason() == QContextMenuEvent::Mouse;
+        const QModelIndex row = by_mouse ? indexAt(event->pos()) : currentIndex();
+        if (!row.isValid() || !on_menu_request) return;
+        on_menu_request(row, by_mouse ? event->globalPos() : viewport()->mapToGlobal(visualRect(row).center()));
+    }
 };
 
-QTreeView* topic_table(QAbstractItemModel* shown) {
+TopicTableView* topic_table(QAbstractItemModel* shown) {
     auto* table = new TopicTableView;
     table->setObjectName(QStringLiteral("table"));
     table->setRootIsDecorated(false);
@@ -69,21 +96,31 @@ TopicPane::TopicPane(QWidget* parent) : QGroupBox(QStringLiteral("Beiträge und 
     search_field_->setPlaceholderText(QStringLiteral("Überschrift, Thema, Quelle oder Zusammenfassung"));
     search_field_->setClearButtonEnabled(true);
     label->setBuddy(search_field_);
+    unread_only_box_ = new QCheckBox(QStringLiteral("&Nur ungelesene"));
+    unread_only_box_->setObjectName(QStringLiteral("unread_only_box"));
     count_label_ = new QLabel;
     count_label_->setObjectName(QStringLiteral("topic_count_label"));
     search_row->addWidget(label);
     search_row->addWidget(search_field_, 1);
+    search_row->addWidget(unread_only_box_);
     search_row->addWidget(count_label_);
     content->addLayout(search_row);
     content->addSpacing(6);
 
     model_ = new TopicTableModel(this);
     proxy_ = new TopicTableProxy(model_, this);
-    table_ = topic_table(proxy_);
+    TopicTableView* table = topic_table(proxy_);
+    table->on_menu_request = [this](const QModelIndex& row, const QPoint& global_point) {
+        emit topic_menu_requested(row.data(TOPIC_POSITION_ROLE).value<qulonglong>(), global_point);
+    };
+    table_ = table;
     new HeadlineColumnFit(table_);
     content->addWidget(table_);
 
     connect(search_field_, &QLineEdit::textChanged, proxy_, &TopicTableProxy::set_query);
+    connect(unread_only_box_, &QCheckBox::toggled, proxy_, &TopicTableProxy::set_unread_only);
+    // With "Nur ungelesene", rows leave the table as they become read.
+    connect(model_, &QAbstractItemModel::dataChanged, this, &TopicPane::_show_count);
     connect(proxy_, &TopicTableProxy::matches_changed, this, &TopicPane::_show_count);
     connect(proxy_, &TopicTableProxy::matches_changed, this, &TopicPane::_drop_hidden_selection);
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { selected_position_.reset(); });
@@ -98,9 +135,15 @@ TopicPane::TopicPane(QWidget* parent) : QGroupBox(QStringLiteral("Beiträge und 
     _show_count();
 }
 
-void TopicPane::show_topics(std::vector<TopicRowCells> rows, std::vector<QString> search_texts) {
-    model_->set_topics(std::move(rows), std::move(search_texts));
+void TopicPane::show_topics(std::vector<TopicRowCells> rows, std::vector<QString> search_texts,
+                            std::vector<std::size_t> unread_counts) {
+    model_->set_topics(std::move(rows), std::move(search_texts), std::move(unread_counts));
+    emit topics_replaced();
 }
+
+void TopicPane::set_unread_count(std::size_t position, std::size_t count) { model_->set_unread_count(position, count); }
+
+void TopicPane::set_unread_counts(std::vector<std::size_t> counts) { model_->set_unread_counts(std::move(counts)); }
 
 bool TopicPane::clear_focused_search() {
     if (!search_field_->hasFocus() || search_field_->text().isEmpty()) return false;
@@ -138,14 +181,19 @@ void TopicPane::_show_count() {
 void TopicPane::_selection_changed() {
     const QModelIndexList selected = table_->selectionModel()->selectedRows();
     if (selected.isEmpty()) return;
-    selected_position_ = selected.front().data(TOPIC_POSITION_ROLE).value<qulonglong>();
+    _set_selected_position(selected.front().data(TOPIC_POSITION_ROLE).value<qulonglong>());
     emit topic_selected(*selected_position_);
+}
+
+void TopicPane::_set_selected_position(std::optional<std::size_t> position) {
+    selected_position_ = position;
+    proxy_->keep_shown(position);
 }
 
 void TopicPane::_drop_hidden_selection() {
     // A row the search hides leaves the selection.
     if (!selected_position_ || table_->selectionModel()->hasSelection()) return;
-    selected_position_.reset();
+    _set_selected_position(std::nullopt);
     emit selected_topic_hidden();
 }
 

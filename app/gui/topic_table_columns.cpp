@@ -3,6 +3,8 @@
 #include "topic_view.h"
 
 #include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QStyle>
 #include <QTreeView>
@@ -18,8 +20,11 @@ int natural_width(const QTreeView& table, int column) {
     // An item view leaves this margin on both sides of a cell's text; a few
     // pixels more keep the text off the next column.
     const int text_margin = table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) + 1;
+    // Rows with unread articles are bold: the value is measured so.
+    QFont bold = table.font();
+    bold.setBold(true);
     const int value_width =
-        table.fontMetrics().horizontalAdvance(QString::fromUtf8(definition.usual_value)) + 2 * text_margin + 6;
+        QFontMetrics(bold).horizontalAdvance(QString::fromUtf8(definition.usual_value)) + 2 * text_margin + 6;
     return std::max(table.header()->sectionSizeHint(column), value_width);
 }
 

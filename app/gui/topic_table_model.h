@@ -1,11 +1,14 @@
 // The topic table's model: one row per topic in the grouping's order (newest
 // topic first), one column per entry of TOPIC_COLUMNS. It holds the rows as
-// prepared off the window thread and the search text of each topic.
+// prepared off the window thread, the search text of each topic and the
+// number of its unread articles, which its Status and Neu cells show and
+// which makes its row bold.
 #pragma once
 
 #include "topic_row.h"
 
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QString>
 
 #include <cstddef>
@@ -16,8 +19,6 @@ namespace tessholm {
 // The topic's position in the window's groups (its row in this model), as a
 // qulonglong: what identifies the topic of a row in any sorted or filtered view.
 inline constexpr int TOPIC_POSITION_ROLE = Qt::UserRole;
-// The cell's TopicSortKey (compare_sort_keys): what the column sorts by.
-inline constexpr int TOPIC_SORT_KEY_ROLE = Qt::UserRole + 1;
 
 class TopicTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -25,16 +26,21 @@ class TopicTableModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    // Replaces every row (a model reset); search_texts has one text per row.
-    void set_topics(std::vector<TopicRowCells> rows, std::vector<QString> search_texts);
+    // Replaces every row (a model reset); search_texts and unread_counts
+    // have one entry per row.
+    void set_topics(std::vector<TopicRowCells> rows, std::vector<QString> search_texts,
+                    std::vector<std::size_t> unread_counts);
+    // Changes the rows in place (dataChanged), without a reset.
+    void set_unread_count(std::size_t row, std::size_t count);
+    void set_unread_counts(std::vector<std::size_t> counts);
+    std::size_t unread_count(std::size_t row) const { return row < unread_.size() ? unread_[row] : 0; }
 
     // The searchable text of each row (searchable_texts), one per row.
     const std::vector<QString>& search_texts() const { return search_texts_; }
-    // What TOPIC_SORT_KEY_ROLE gives, without a QVariant: a sort of many
-    // rows compares hundreds of thousands of times.
-    const TopicSortKey& sort_key(int row, int column) const {
-        return rows_[static_cast<std::size_t>(row)].sort_keys[static_cast<std::size_t>(column)];
-    }
+    // How the rows compare in the column when the user sorts by it (-1, 0,
+    // 1, as compare_sort_keys), without a QVariant: a sort of many rows
+    // compares hundreds of thousands of times.
+    int compare(int left_row, int right_row, int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -46,8 +52,13 @@ public:
 private:
     std::vector<TopicRowCells> rows_;
     std::vector<QString> search_texts_;
+    std::vector<std::size_t> unread_;
+    // Only its weight set: the view's font with bold type.
+    QFont bold_font_ = [] {
+        QFont font;
+        font.setBold(true);
+        return font;
+    }();
 };
 
 }  // namespace tessholm
-
-Q_DECLARE_METATYPE(tessholm::TopicSortKey)

@@ -1,5 +1,6 @@
 // What the topic table shows of its model: the topics that match the search
-// field's words (TopicFilter), sorted by the column the user chose. While no
+// field's words (TopicFilter), with "Nur ungelesene" only those with unread
+// articles and the one kept shown, sorted by the column the user chose. While no
 // column sorts, the rows keep the grouping's order; equal values keep it in
 // both directions.
 #pragma once
@@ -9,6 +10,7 @@
 #include <QSortFilterProxyModel>
 
 #include <cstddef>
+#include <optional>
 
 namespace tessholm {
 
@@ -24,7 +26,13 @@ public:
     // An empty query, or one of blanks only, shows every topic.
     void set_query(const QString& query);
 
-    std::size_t match_count() const { return filter_.match_count(); }
+    // Only topics with unread articles, besides the one kept shown.
+    void set_unread_only(bool unread_only);
+    // The topic that stays shown when it becomes read: the reader is looking at it.
+    void keep_shown(std::optional<std::size_t> position);
+
+    // The topics shown.
+    std::size_t match_count() const;
     std::size_t topic_count() const { return filter_.topic_count(); }
 
 signals:
@@ -38,6 +46,8 @@ protected:
 private:
     TopicTableModel* model_;
     TopicFilter filter_;  // over the model's search texts
+    bool unread_only_ = false;
+    std::optional<std::size_t> kept_shown_;
 };
 
 }  // namespace tessholm

@@ -51,10 +51,13 @@ QString article_time_text(std::string_view published) {
     return QStringLiteral("unbekannt");
 }
 
+QString topic_state_text(std::size_t new_count) {
+    return new_count > 0 ? QStringLiteral("NEU") : QStringLiteral("BEREITS BEKANNT");
+}
+
 QString topic_field_text(const TopicGroup& topic, TopicField field, const RecordIndex& records) {
     switch (field) {
-        case TopicField::state:
-            return topic.new_article_count > 0 ? QStringLiteral("NEU") : QStringLiteral("BEREITS BEKANNT");
+        case TopicField::state: return topic_state_text(topic.new_article_count);
         case TopicField::newest: return newest_column_text(topic.newest_published);
         case TopicField::new_count: return QString::number(topic.new_article_count);
         case TopicField::article_count: return QString::number(topic.article_ids.size());

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,13 @@ inline constexpr std::array<TopicColumn, 7> TOPIC_COLUMNS{{
     {TopicField::title, "Themenüberschrift", "", false, true},
 }};
 
+// The position of the field's column in TOPIC_COLUMNS.
+constexpr int topic_column(TopicField field) {
+    for (std::size_t column = 0; column < TOPIC_COLUMNS.size(); ++column)
+        if (TOPIC_COLUMNS[column].field == field) return static_cast<int>(column);
+    return -1;
+}
+
 // Heading and cells of a column share its alignment.
 inline Qt::Alignment column_alignment(const TopicColumn& column) {
     return (column.right_aligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
@@ -66,6 +74,9 @@ QString newest_column_text(std::string_view newest_published);
 // An article's date-time in the computer's local zone as "14.12.2026 10:15";
 // "unbekannt" for one that is missing or cannot be read.
 QString article_time_text(std::string_view published);
+
+// The Status column's text of a topic with that many new articles.
+QString topic_state_text(std::size_t new_count);
 
 // The text of one field of a topic whose articles records holds.
 QString topic_field_text(const TopicGroup& topic, TopicField field, const RecordIndex& records);

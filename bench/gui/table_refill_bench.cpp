@@ -8,13 +8,17 @@
 //   above;
 // - BM_SortTopicTableByHeading: one click on a column heading of a filled
 //   table, through ascending, descending and the grouping's order of each
-//   column in turn.
+//   column in turn;
+// - BM_MarkTopicRead / BM_MarkAllRead: how long the window thread stands
+//   still when a click on an unread topic marks it read, and when
+//   "Alle als gelesen markieren" marks a store of unread articles read.
 #include "alert_app.h"
 #include "alert_app_test_access.h"
 #include "bench_data.h"
 #include "table_content.h"
 #include "tessholm/store/article_store.h"
 #include "tessholm/store/config.h"
+#include "tessholm/store/read_state.h"
 #include "tessholm/topics/topics.h"
 #include "tessholm/update/update_policy.h"
 
@@ -22,6 +26,7 @@
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
 
@@ -140,12 +145,22 @@ BENCHMARK(BM_FillTopicTableAfterRun)
     ->Args({10000, 1})
     ->Unit(benchmark::kMillisecond);
 
+// The read state with every other record read.
+void mark_every_other_read(const tessholm::AlertAppOptions& options,
+                           const std::vector<tessholm::ArticleRecord>& records) {
+    std::vector<std::string> read_ids;
+    for (std::size_t i = 0; i < records.size(); i += 2) read_ids.push_back(records[i].record_id);
+    tessholm::save_read_state(options.root, read_ids);
+}
+
 // What the window thread does to open the window over the store; the store
-// itself is loaded and grouped by a worker whose message fills the table
-// later (measured above).
+// and the read state are loaded and grouped by a worker whose message fills
+// the table later (measured above).
 void BM_OpenWindowOverStore(benchmark::State& state) {
-    BenchWindow bench(records_for(state));
+    const auto records = records_for(state);
+    BenchWindow bench(records);
     wait_for_table(*bench.alert);
+    mark_every_other_read(bench.options(), records);
     std::chrono::duration<double, std::milli> until_filled{};
     double longest_stall_ms = 0;
     for (auto _ : state) {
@@ -206,6 +221,81 @@ void BM_SortTopicTableByHeading(benchmark::State& state) {
 BENCHMARK(BM_SortTopicTableByHeading)
     ->ArgNames({"records", "distinct_titles"})
     ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// Lets a window just opened lay itself out and paint, which is not what a
+// measurement after it is about.
+void settle() {
+    for (int round = 0; round < 5; ++round) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// The longest time the window thread stood still while the action ran and
+// the events it caused were handled; writing the read state happens off it.
+template <typename Action>
+double longest_stall_ms(Action&& action) {
+    StallWatch stalls;
+    action();
+    QCoreApplication::processEvents();
+    return stalls.longest_ms();
+}
+
+// A click on the next unread row marks its topic read.
+void BM_MarkTopicRead(benchmark::State& state) {
+    const auto records = records_for(state);
+    BenchWindow bench(records);
+    wait_for_table(*bench.alert);
+    tessholm::save_read_state(bench.options().root, {});  // nothing read: a window opened now shows all unread
+    auto* window = new QMainWindow;
+    auto* alert = new tessholm::AlertApp(window, bench.options());
+    wait_for_table(*alert);
+    settle();
+    QTreeView& table = *window->findChild<QTreeView*>(QStringLiteral("table"));
+    int row = 0;
+    double longest_ms = 0;
+    for (auto _ : state) {
+        const QModelIndex index = table.model()->index(row++ % table.model()->rowCount(), 0);
+        longest_ms = std::max(longest_ms, longest_stall_ms([&] {
+                                  table.selectionModel()->select(
+                                      index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                              }));
+    }
+    state.counters["rows"] = static_cast<double>(table.model()->rowCount());
+    state.counters["longest_stall_ms"] = longest_ms;
+    delete window;
+}
+BENCHMARK(BM_MarkTopicRead)
+    ->ArgNames({"records", "distinct_titles"})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// "Alle als gelesen markieren" over a window whose store is all unread.
+void BM_MarkAllRead(benchmark::State& state) {
+    const auto records = records_for(state);
+    BenchWindow bench(records);
+    wait_for_table(*bench.alert);
+    double longest_ms = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        tessholm::save_read_state(bench.options().root, {});
+        auto* window = new QMainWindow;
+        auto* alert = new tessholm::AlertApp(window, bench.options());
+        wait_for_table(*alert);
+        auto* button = window->findChild<QPushButton*>(QStringLiteral("mark_all_read_button"));
+        settle();
+        state.ResumeTiming();
+        longest_ms = std::max(longest_ms, longest_stall_ms([&] { button->click(); }));
+        state.PauseTiming();
+        delete window;  // completes the write
+        state.ResumeTiming();
+    }
+    state.counters["longest_stall_ms"] = longest_ms;
+}
+BENCHMARK(BM_MarkAllRead)
+    ->ArgNames({"records", "distinct_titles"})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

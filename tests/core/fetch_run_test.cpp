@@ -10,6 +10,7 @@
 #include "tessholm/net/web_address.h"
 #include "tessholm/store/article_store.h"
 #include "tessholm/store/folder_lock.h"
+#include "tessholm/store/read_state.h"
 #include "tessholm/topics/topics.h"
 
 #include <gtest/gtest.h>
@@ -392,6 +393,19 @@ TEST_F(FetchRunTest, HandsOverTheStoreAsALoadGivesItWithItsTopics) {
     ASSERT_NE(categories, std::string::npos);
     EXPECT_EQ(report.substr(categories, report.find_first_of("\r\n", categories) - categories),
               "   Themen: Kultur, Politik, Veranstaltung");
+}
+
+TEST_F(FetchRunTest, WithoutAReadStateWhatTheStoreHeldCountsAsReadAndWhatTheRunAddsNot) {
+    save_records(root.path(), {stored("https://a.example/alt", "x", "2020-01-01T00:00:00+00:00")});
+    server.route("/neu.html", HttpResponse::ok(page("Hafen von Tessholm")));
+    server.route("/feed.xml", HttpResponse::ok(rss({{"Neu", server.url("/neu.html")}})));
+    EXPECT_EQ(run({server.url("/feed.xml")}).new_count, 1);
+    EXPECT_EQ(load_read_state(root.path(), {}).read_ids, RecordIdSet{record_id("https://a.example/alt")});
+
+    // An existing read state is the window's: a run leaves it as it is.
+    save_read_state(root.path(), {});
+    run({server.url("/feed.xml")});
+    EXPECT_TRUE(load_read_state(root.path(), {}).read_ids.empty());
 }
 
 TEST_F(FetchRunTest, FailedFeedsAreListedInOrderAndTheStoreIsStillSaved) {

@@ -120,12 +120,12 @@ TEST_F(WindowFetch, fetch_runs_on_a_worker_and_refills_the_table) {
     }
     EXPECT_TRUE(fs::exists(folder / "report.html"));
 
-    // A second run finds nothing new: every topic is known again.
+    // A second run finds nothing new: the topics stay unread, as nobody has read them.
     QTest::mouseClick(&fetch_button(), Qt::LeftButton);
     ASSERT_TRUE(wait_for_fetch_end());
     EXPECT_EQ(status(), QString("Fertig: 0 neue Artikel, %1 insgesamt, Themen gruppiert.").arg(stored.size()));
     EXPECT_TRUE(AlertAppTestAccess::new_record_ids(alert).empty());
-    for (int row = 0; row < table_rows(); ++row) EXPECT_EQ(cell(row, 0), QString("BEREITS BEKANNT"));
+    for (int row = 0; row < table_rows(); ++row) EXPECT_EQ(cell(row, 0), QString("NEU"));
 }
 
 TEST_F(WindowFetch, failed_feed_is_named_after_the_table_is_refilled) {

@@ -11,6 +11,7 @@
 #include "tessholm/reports/reports.h"
 #include "tessholm/store/article_store.h"
 #include "tessholm/store/folder_lock.h"
+#include "tessholm/store/read_state.h"
 #include "tessholm/text/text.h"
 #include "tessholm/topics/topics.h"
 
@@ -197,6 +198,12 @@ FetchRunOutcome process_feeds_with_topics(const FetchRequest& request) {
     FolderLock lock(folder_lock_path(request.root), wait);
     remove_leftovers_of_killed_runs(request.root);
     LoadedStore store = load_store(request.root);
+    try {
+        // Without a read state yet, what the store held before this run counts as read.
+        seed_read_state_if_missing(request.root, store.records);
+    } catch (const FileError&) {
+        // The window then counts everything in the store as read when it opens.
+    }
 
     FetchRunOutcome outcome;
     FetchResult& result = outcome.result;
