@@ -128,11 +128,16 @@ QSplitter* AlertApp::_build_panes() {
     main_split->addWidget(right_split);
     auto* main_weights = new SplitterWeights(main_split, 3, 5);
     // At the first size the table shows a readable headline beside its
-    // narrow columns, and the detail view takes the rest of the width.
+    // narrow columns, and the detail view takes the rest of the width, but
+    // no less than a readable share of it while the headline can give way.
     const int group_frame = 4;  // the topic group's frame lines and the room they leave
-    const int topic_width =
-        table_width_for_headline(topic_pane->table(), INITIAL_HEADLINE_WIDTH) + 2 * GROUP_MARGIN + group_frame;
+    const auto topic_width_for = [&](int headline_width) {
+        return table_width_for_headline(topic_pane->table(), headline_width) + 2 * GROUP_MARGIN + group_frame;
+    };
     const int both_panes = window->width() - 2 * OUTER_MARGIN - main_split->handleWidth();
+    // A few pixels over the narrowest headline: frames the estimate does not know.
+    const int topic_width = std::max(topic_width_for(MIN_HEADLINE_WIDTH + 10),
+                                     std::min(topic_width_for(INITIAL_HEADLINE_WIDTH), both_panes * 7 / 10));
     main_weights->set_sizes({topic_width, std::max(1, both_panes - topic_width)});
     return main_split;
 }

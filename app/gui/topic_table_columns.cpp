@@ -20,11 +20,12 @@ int natural_width(const QTreeView& table, int column) {
     // An item view leaves this margin on both sides of a cell's text; a few
     // pixels more keep the text off the next column.
     const int text_margin = table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) + 1;
-    // Rows with unread articles are bold: the value is measured so.
-    QFont bold = table.font();
-    bold.setBold(true);
+    // Rows with unread articles are bold: the value is measured so. The
+    // status of a read topic, the longest status, is never bold.
+    QFont font = table.font();
+    font.setBold(definition.field != TopicField::state);
     const int value_width =
-        QFontMetrics(bold).horizontalAdvance(QString::fromUtf8(definition.usual_value)) + 2 * text_margin + 6;
+        QFontMetrics(font).horizontalAdvance(QString::fromUtf8(definition.usual_value)) + 2 * text_margin + 6;
     return std::max(table.header()->sectionSizeHint(column), value_width);
 }
 

@@ -185,7 +185,9 @@ TEST_F(WindowLayout, headline_column_takes_the_room_the_narrow_columns_leave) {
     };
 
     ASSERT_EQ(window->size(), QSize(1120, 720));
-    EXPECT_GE(headline_shown(), 250);
+    EXPECT_GE(headline_shown(), MIN_HEADLINE_WIDTH);
+    // The detail view keeps room for its text beside the table.
+    EXPECT_GE(main_split().sizes()[1], 260) << main_split().sizes()[0];
     EXPECT_TRUE(headline_reaches_the_right_edge());
     EXPECT_EQ(table.horizontalScrollBar()->maximum(), 0);
     // Status, time, counts and relevance show whole; the categories may be
