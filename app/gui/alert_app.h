@@ -160,6 +160,7 @@ private:
     // The read state: an article is unread when it is in the store and not
     // marked read. The window's topics count their unread articles as new,
     // which _unread_article_count sums.
+    std::size_t _unread_in(const TopicGroup& topic) const;
     // The unread articles of each topic, as the topics' new_article_count too.
     std::vector<std::size_t> _count_unread();
     void _take_read_state(ReadStateLoad& load);

@@ -17,13 +17,18 @@
 
 namespace tessholm {
 
+std::size_t AlertApp::_unread_in(const TopicGroup& topic) const {
+    std::size_t unread = 0;
+    for (const std::string& id : topic.article_ids)
+        if (!read_marks->is_read(id) && record_index.find(id) != nullptr) ++unread;
+    return unread;
+}
+
 std::vector<std::size_t> AlertApp::_count_unread() {
     std::vector<std::size_t> counts;
     counts.reserve(groups.size());
     for (TopicGroup& topic : groups) {
-        std::size_t unread = 0;
-        for (const std::string& id : topic.article_ids)
-            if (!read_marks->is_read(id) && record_index.find(id) != nullptr) ++unread;
+        const std::size_t unread = _unread_in(topic);
         topic.new_article_count = static_cast<std::int64_t>(unread);
         counts.push_back(unread);
     }
@@ -52,9 +57,7 @@ void AlertApp::_mark_topic_unread(std::size_t position) {
     if (position >= groups.size()) return;
     TopicGroup& topic = groups[position];
     read_marks->mark_unread(topic.article_ids);
-    std::size_t unread = 0;
-    for (const std::string& id : topic.article_ids)
-        if (record_index.find(id) != nullptr) ++unread;
+    const std::size_t unread = _unread_in(topic);
     topic.new_article_count = static_cast<std::int64_t>(unread);
     topic_pane->set_unread_count(position, unread);
     _read_state_changed();

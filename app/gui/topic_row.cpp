@@ -38,7 +38,7 @@ std::vector<TopicRowCells> topic_row_cells(const std::vector<TopicGroup>& groups
                                            const std::vector<ArticleRecord>& records) {
     const QCollator collator = german_order();
     const RecordIndex by_id(records);
-    // Status and category repeat from topic to topic: one key per text.
+    // Categories repeat from topic to topic: one key per text.
     QHash<QString, QCollatorSortKey> keys;
     const auto key_of = [&](const QString& text) {
         auto found = keys.constFind(text);
@@ -57,12 +57,12 @@ std::vector<TopicRowCells> topic_row_cells(const std::vector<TopicGroup>& groups
                     if (const auto newest = read_stored_date_time(topic.newest_published))
                         key = newest->toMSecsSinceEpoch();
                     break;
-                case TopicField::new_count: key = static_cast<std::int64_t>(topic.new_article_count); break;
                 case TopicField::article_count: key = static_cast<std::int64_t>(topic.article_ids.size()); break;
                 case TopicField::relevance: key = std::int64_t{relevance_rank(to_utf8(text))}; break;
                 case TopicField::title: key = collator.sortKey(text); break;  // hardly ever repeats
-                case TopicField::state:
                 case TopicField::category: key = key_of(text); break;
+                case TopicField::state:
+                case TopicField::new_count: break;  // the model sorts these by the read state
             }
         }
         rows.push_back(std::move(row));
