@@ -12,15 +12,24 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <numeric>
 #include <utility>
 
 namespace tessholm {
 
 std::size_t AlertApp::_unread_in(const TopicGroup& topic) const {
+    const auto is_read = [this](const std::string& id) { return read_marks->is_read(id); };
     std::size_t unread = 0;
-    for (const std::string& id : topic.article_ids)
-        if (!read_marks->is_read(id) && record_index.find(id) != nullptr) ++unread;
+    for (std::size_t member = 0; member < topic.article_ids.size(); ++member) {
+        const std::string& id = topic.article_ids[member];
+        if (is_read(id) || record_index.find(id) == nullptr) continue;
+        // An article read through another feed link is read.
+        if (member < topic.same_article_ids.size() &&
+            std::any_of(topic.same_article_ids[member].begin(), topic.same_article_ids[member].end(), is_read))
+            continue;
+        ++unread;
+    }
     return unread;
 }
 
@@ -47,7 +56,7 @@ void AlertApp::_tell_read_state_not_saved(const std::string& reason) {
 
 void AlertApp::_mark_topic_read(std::size_t position) {
     if (position >= groups.size() || groups[position].new_article_count == 0) return;
-    read_marks->mark_read(groups[position].article_ids);
+    read_marks->mark_read(topic_record_ids(groups[position]));
     groups[position].new_article_count = 0;
     topic_pane->set_unread_count(position, 0);
     _read_state_changed();
@@ -56,7 +65,7 @@ void AlertApp::_mark_topic_read(std::size_t position) {
 void AlertApp::_mark_topic_unread(std::size_t position) {
     if (position >= groups.size()) return;
     TopicGroup& topic = groups[position];
-    read_marks->mark_unread(topic.article_ids);
+    read_marks->mark_unread(topic_record_ids(topic));
     const std::size_t unread = _unread_in(topic);
     topic.new_article_count = static_cast<std::int64_t>(unread);
     topic_pane->set_unread_count(position, unread);
@@ -66,7 +75,7 @@ void AlertApp::_mark_topic_unread(std::size_t position) {
 void AlertApp::_mark_all_read() {
     if (_unread_article_count() == 0) return;
     for (TopicGroup& topic : groups) {
-        if (topic.new_article_count > 0) read_marks->mark_read(topic.article_ids);
+        if (topic.new_article_count > 0) read_marks->mark_read(topic_record_ids(topic));
         topic.new_article_count = 0;
     }
     topic_pane->set_unread_counts(std::vector<std::size_t>(groups.size(), 0));

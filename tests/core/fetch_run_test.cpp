@@ -11,6 +11,7 @@
 #include "tessholm/store/article_store.h"
 #include "tessholm/store/folder_lock.h"
 #include "tessholm/store/read_state.h"
+#include "tessholm/text/text.h"
 #include "tessholm/topics/topics.h"
 
 #include <gtest/gtest.h>
@@ -369,8 +370,8 @@ TEST_F(FetchRunTest, ReprocessesPlaceholderSummariesOnlyWhenTheirLinkComesAgain)
 // The run's reports show the categories of its analyses; the store it hands
 // over, and its topics, are those that loading the saved store gives.
 TEST_F(FetchRunTest, HandsOverTheStoreAsALoadGivesItWithItsTopics) {
-    ArticleRecord known =
-        stored("https://a.example/baenke", "Die Gemeinde stellt am Deich neue Bänke auf.", "2020-01-01T00:00:00+00:00");
+    // Stored a moment ago, so that the new report joins its topic.
+    ArticleRecord known = stored("https://a.example/baenke", "Die Gemeinde stellt am Deich neue Bänke auf.", utc_now());
     known.title = "Neue Bänke am Deich von Utersand";
     save_records(root.path(), {known});
     server.route("/feed.xml", HttpResponse::ok(rss({{"Bänke am Deich", server.url("/neu.html")}})));

@@ -8,9 +8,11 @@
 #include "tessholm/net/web_address.h"
 #include "tessholm/run/fetch_run.h"
 #include "tessholm/store/article_store.h"
+#include "tessholm/topics/topics.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 using namespace tessholm;
@@ -220,3 +222,54 @@ TEST_F(GoogleLinksRun, a_consent_wall_never_stands_for_the_article_and_stored_wa
 }
 
 }  // namespace
+
+// A report that the Google News search and a Google Alert both name is one
+// article: its page is read once in a run, both links are stored, and its
+// topic holds it once, new only when its first link is.
+TEST_F(GoogleLinksRun, one_report_through_google_news_and_an_alert_is_one_article) {
+    publisher.route("/faehren", HttpResponse::ok(article_page("Fähren nach Tessholm fallen wegen Sturm aus")));
+    publisher.route("/startseite", HttpResponse::ok(article_page("Inselbote Startseite Nachrichten von Tessholm")));
+    const std::string news_link = google_news_link(google.add_article(publisher.url("/faehren")));
+    const std::string home_link = google_news_link(google.add_article(publisher.url("/startseite")));
+    publisher.route("/news.xml",
+                    HttpResponse::ok(google_news_feed({{"Fähren nach Tessholm fallen wegen Sturm aus", news_link},
+                                                       {"Hafenfest auf Tessholm abgesagt", home_link}})));
+    publisher.route("/alerts.xml",
+                    HttpResponse::ok(google_alerts_feed({{"Fähren fallen wegen Sturm aus", publisher.url("/faehren")},
+                                                         {"Neuer Radweg am Deich", publisher.url("/startseite")}})));
+    const std::vector<std::string> both = {publisher.url("/news.xml"), publisher.url("/alerts.xml")};
+    const auto topic_holding = [](const std::vector<TopicGroup>& topics, const std::string& id) {
+        for (const TopicGroup& topic : topics) {
+            const auto ids = topic_record_ids(topic);
+            if (std::find(ids.begin(), ids.end(), id) != ids.end()) return topic;
+        }
+        return TopicGroup{};
+    };
+    const std::string news_id = record_id(news_link);
+    const std::string alert_id = record_id(google_alerts_link(publisher.url("/faehren")));
+
+    FetchRunOutcome together =
+        process_feeds_with_topics({.root = root.path(), .feeds = both, .keywords = KEYWORDS, .pages = pages});
+    EXPECT_EQ(together.result.new_count, 4);
+    EXPECT_EQ(publisher.request_count("/faehren"), 1u);
+    EXPECT_EQ(publisher.request_count("/startseite"), 1u);
+    TopicGroup topic = topic_holding(together.topics, news_id);
+    EXPECT_EQ(topic.article_ids, std::vector<std::string>{news_id});
+    EXPECT_EQ(topic.same_article_ids, std::vector<std::vector<std::string>>{{alert_id}});
+    EXPECT_EQ(topic.links, std::vector<std::string>{publisher.url("/faehren")});
+    EXPECT_EQ(topic.new_article_count, 1);
+    // Two reports whose links end on one page under other titles stay two articles.
+    EXPECT_EQ(topic_holding(together.topics, record_id(home_link)).article_ids,
+              std::vector<std::string>{record_id(home_link)});
+
+    // The alert's link alone in a later run: stored beside the first, not new.
+    std::filesystem::remove_all(root.path() / "data");
+    process_feeds({.root = root.path(), .feeds = {both[0]}, .keywords = KEYWORDS, .pages = pages});
+    FetchRunOutcome later =
+        process_feeds_with_topics({.root = root.path(), .feeds = both, .keywords = KEYWORDS, .pages = pages});
+    EXPECT_EQ(later.result.new_count, 2);
+    EXPECT_EQ(later.result.total_count, 4);
+    topic = topic_holding(later.topics, alert_id);
+    EXPECT_EQ(topic.article_ids, std::vector<std::string>{news_id});
+    EXPECT_EQ(topic.new_article_count, 0);
+}

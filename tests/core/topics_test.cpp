@@ -1,6 +1,7 @@
 #include "tessholm/topics/topics.h"
 
 #include "tessholm/net/web_address.h"
+#include "tessholm/text/clock.h"
 #include "tessholm/text/text.h"
 #include "tessholm/topics/detail.h"
 
@@ -28,6 +29,12 @@ ArticleRecord article(std::string id, std::string title, std::string published, 
     return record;
 }
 
+// A title as a feed delivers it, with the publisher's name the record holds.
+struct Titled {
+    const char* title;
+    const char* source;
+};
+
 std::vector<List> member_ids(const std::vector<TopicGroup>& topics) {
     std::vector<List> ids;
     for (const auto& topic : topics) ids.push_back(topic.article_ids);
@@ -47,9 +54,14 @@ TEST(TopicTokens, KeepLongWordsThatAreNoStopWordsAndAddStems) {
         // Stop words, words of fewer than four letters (counted in letters, not bytes), digits.
         {"Die neue Fähre für Tessholm ist ÜBER 100 Jahre alt, der Bär auch", {"fähre", "jahre"}},
         {"Tessholm und die Nordsee", {}},
-        // Plural stems only from eight letters on; a stem that is a stop word is dropped.
-        {"Hafens Leuchtturms Wattenmeeres Grüßens Tessholms",
-         {"hafens", "leuchtturms", "leuchtturm", "wattenmeeres", "wattenmeer", "grüßens", "tessholms"}},
+        // Plural stems only from eight letters on.
+        {"Hafens Leuchtturms Wattenmeeres Grüßens",
+         {"hafens", "leuchtturms", "leuchtturm", "wattenmeeres", "wattenmeer", "grüßens"}},
+        // Words holding a stop word of six letters or more (the watched subject)
+        // are stop words too; shorter stop words inside a word do not count.
+        {"Tessholmer Gemeinderat: Tessholmerin führt Nordseeinsel-Bündnis an der Nordseeküste",
+         {"gemeinderat", "führt", "bündnis"}},
+        {"TESSHOLMS Überfahrt ins Dieselzeitalter", {"überfahrt", "dieselzeitalter"}},
         // Prize-draw prefixes from six letters on; stems are not examined again.
         {"Buchverlosung Konzertverlosung Sommerfestverlosungs",
          {"buchverlosung", "konzertverlosung", "konzert", "sommerfestverlosungs", "sommerfestverlosung"}},
@@ -72,10 +84,13 @@ TEST(TopicSimilarity, RulesOnBothSidesOfEachThreshold) {
          {"fähre", "sturm", "hafen", "fünf", "sechs", "acht"},
          true},
         {{"fähre", "sturm", "eins", "zwei", "drei"}, {"fähre", "sturm", "fünf", "sechs", "acht"}, false},
-        // One shared token of eight letters suffices, one of seven does not (letters, not bytes).
-        {{"wattenmeer", "eins"}, {"wattenmeer", "zwei"}, true},
-        {{"überfahr", "eins"}, {"überfahr", "zwei"}, true},
-        {{"grüßens", "eins"}, {"grüßens", "zwei"}, false},
+        // A shared token of eight letters joins with one more shared token, whatever
+        // the sizes; one of seven letters does not (letters, not bytes); alone it never does.
+        {{"wattenmeer", "fähre", "eins", "zwei", "drei"}, {"wattenmeer", "fähre", "vier", "fünf", "sechs"}, true},
+        {{"überfahr", "fähre", "eins", "zwei", "drei"}, {"überfahr", "fähre", "vier", "fünf", "sechs"}, true},
+        {{"grüßens", "fähre", "eins", "zwei", "drei"}, {"grüßens", "fähre", "vier", "fünf", "sechs"}, false},
+        {{"wattenmeer", "eins"}, {"wattenmeer", "zwei"}, false},
+        {{"wattenmeer"}, {"wattenmeer"}, false},
         {{"fähre"}, {"fähre"}, false},
         // Two shared tokens: similar when the smaller set has three tokens, not with four.
         {{"fähre", "sturm", "eins"}, {"fähre", "sturm", "zwei", "drei", "vier", "fünf", "sechs"}, true},
@@ -253,13 +268,13 @@ TEST(TopicGroups, TitlesSimilarToNothingStandAloneEvenWhenEqual) {
         article("8", "Wattenmeer", "2025-03-01T03:00:00+00:00"),
     };
     EXPECT_EQ(member_ids(build_topic_groups(records)),
-              (std::vector<List>{{"1"}, {"2"}, {"3"}, {"4"}, {"5", "6"}, {"7", "8"}}));
+              (std::vector<List>{{"1"}, {"2"}, {"3"}, {"4"}, {"5", "6"}, {"7"}, {"8"}}));
 }
 
 namespace {
 
-// The reference grouping: sort newest first, test every pair of records,
-// union–find, one group per root in sorted order.
+// The reference grouping: sort newest first, test every pair of records
+// close in time, union–find, one group per root in sorted order.
 std::vector<List> groups_of_every_pair(const std::vector<ArticleRecord>& records) {
     std::vector<std::size_t> order(records.size());
     std::iota(order.begin(), order.end(), 0);
@@ -267,8 +282,11 @@ std::vector<List> groups_of_every_pair(const std::vector<ArticleRecord>& records
         return detail::_topic_datetime(records[a]) > detail::_topic_datetime(records[b]);
     });
     std::vector<TopicTokens> tokens;
-    for (std::size_t i : order)
+    std::vector<detail::TopicDateTime> times;
+    for (std::size_t i : order) {
         tokens.push_back(detail::_topic_tokens(detail::_title_without_source(records[i].title, records[i].source)));
+        times.push_back(detail::_topic_datetime(records[i]));
+    }
     std::vector<std::size_t> parent(order.size());
     std::iota(parent.begin(), parent.end(), 0);
     auto find = [&](std::size_t i) {
@@ -277,7 +295,9 @@ std::vector<List> groups_of_every_pair(const std::vector<ArticleRecord>& records
     };
     for (std::size_t i = 0; i < order.size(); ++i)
         for (std::size_t j = i + 1; j < order.size(); ++j)
-            if (detail::_topics_are_similar(tokens[i], tokens[j]) && find(i) != find(j)) parent[find(j)] = find(i);
+            if (detail::_topics_are_close(times[i], times[j]) && detail::_topics_are_similar(tokens[i], tokens[j]) &&
+                find(i) != find(j))
+                parent[find(j)] = find(i);
     std::vector<List> groups;
     std::vector<int> group_of_root(order.size(), -1);
     for (std::size_t i = 0; i < order.size(); ++i) {
@@ -328,9 +348,10 @@ TEST(TopicGroups, TrickyTitlesGroupAsWhenComparingEveryPair) {
         {"two shared words in sets of four, five and six",
          {"Fähre Sturm Kosten Deich", "Fähre Sturm Hafen Bilanz Schule", "Fähre Sturm Orkan Markt Strand Kiel"},
          {{"0"}, {"1"}, {"2"}}},
-        {"one long shared word joins, one short one does not; stems count",
-         {"Wattenmeer Kosten", "Wattenmeeres Bilanz", "Leuchtturms Kosten", "Leuchtturm Orkan", "Festivals Deich"},
-         {{"0", "1"}, {"2", "3"}, {"4"}}},
+        {"a long shared word joins with one more shared word, in titles of any size; stems count",
+         {"Wattenmeer Kosten Deich Markt Schule", "Wattenmeeres Kosten Bilanz Orkan Kiel", "Leuchtturms Strand",
+          "Leuchtturm Orkan", "Festivals Deich"},
+         {{"0", "1"}, {"2"}, {"3"}, {"4"}}},
         {"a prize draw's prefix is a short word of its own",
          {"Konzertverlosung Strand", "Konzert Strand Sommer Abend", "Konzert Strand Sommer Kosten Hafen"},
          {{"0", "1", "2"}}},
@@ -359,10 +380,6 @@ TEST(TopicGroups, TrickyTitlesGroupAsWhenComparingEveryPair) {
 }
 
 TEST(TopicGroups, APublishersNameAppendedToTitlesJoinsNothing) {
-    struct Titled {
-        const char* title;
-        const char* source;
-    };
     struct Case {
         const char* what;
         std::vector<Titled> titles;
@@ -388,8 +405,8 @@ TEST(TopicGroups, APublishersNameAppendedToTitlesJoinsNothing) {
           {"Inselmuseum zeigt Geschichte der Seefahrt - Tessholmer Anzeiger", "Tessholmer Anzeiger"}},
          {{"0", "1", "2"}, {"3"}}},
         {"a name that is not the record's own source stays part of the title",
-         {{"Inselmuseum zeigt Geschichte der Seefahrt - Inselbote", "news.google.com"},
-          {"Fähre nach Tessholm fällt wegen Sturm aus - Inselbote", "news.google.com"}},
+         {{"Inselmuseum zeigt Geschichte der Seefahrt - Inselbote Nordfriesland", "news.google.com"},
+          {"Fähre nach Tessholm fällt wegen Sturm aus - Inselbote Nordfriesland", "news.google.com"}},
          {{"0", "1"}}},
     };
     for (const auto& c : cases) {
@@ -411,11 +428,136 @@ TEST(TopicGroups, APublishersNameAppendedToTitlesJoinsNothing) {
     EXPECT_EQ(records[0].title, "Inselmuseum zeigt Geschichte der Seefahrt - Inselbote");
 }
 
+TEST(TopicGroups, IslandHeadlinesShareATopicWhenTheyReportOneEvent) {
+    struct Case {
+        const char* what;
+        Titled a;
+        Titled b;
+        hours apart;
+        bool one_topic;
+    };
+    const Case cases[] = {
+        {"one event in other words, with the publishers' names",
+         {"Sturmflut auf Tessholm: Dünen an der Westküste schwer beschädigt - Inselbote", "Inselbote"},
+         {"Nach der Sturmflut: Küstenschutz prüft Schäden an Tessholmer Dünen - Nordsee-Zeitung", "Nordsee-Zeitung"},
+         hours{26},
+         true},
+        {"one event, three shared words",
+         {"Maschinenschaden: Fähre „Tessholm II“ fällt für Wochen aus - Inselbote", "Inselbote"},
+         {"Fähre nach Tessholm fällt nach Maschinenschaden aus - NDR", "NDR"},
+         hours{5},
+         true},
+        {"the island's forms join nothing",
+         {"Tessholmer Gemeinderat beschließt höhere Kurtaxe - Inselbote", "Inselbote"},
+         {"Tessholmer Leuchtturm wird ab April saniert - Tessholmer Anzeiger", "Tessholmer Anzeiger"},
+         hours{20},
+         false},
+        {"the island's forms and one short word join nothing",
+         {"Nordseeinsel Tessholm: Sturmflut frisst 20 Meter Strand - Hamburger Abendblatt", "Hamburger Abendblatt"},
+         {"Nordseeinsel Tessholm: Toter Pottwal am Strand angespült - NDR", "NDR"},
+         hours{40},
+         false},
+        {"a Tessholmerin is no event",
+         {"Tessholmerin wird Europameisterin im Kitesurfen - NDR", "NDR"},
+         {"Tessholmerin eröffnet Café am Hafen - Inselbote", "Inselbote"},
+         hours{3},
+         false},
+        {"one shared long word is no event",
+         {"Weihnachtsmarkt am Hafen eröffnet - Inselbote", "Inselbote"},
+         {"Chicago: Deutscher Weihnachtsmarkt lockt Tausende - RND", "RND"},
+         hours{2},
+         false},
+        {"the same words within three days",
+         {"Herbststurm: Alle Fähren nach Tessholm fallen aus - Inselbote", "Inselbote"},
+         {"Herbststurm: Fähren nach Tessholm fallen wieder aus - NDR", "NDR"},
+         hours{72},
+         true},
+        {"the same words a little later are another event",
+         {"Herbststurm: Alle Fähren nach Tessholm fallen aus - Inselbote", "Inselbote"},
+         {"Herbststurm: Alle Fähren nach Tessholm fallen aus - Inselbote", "Inselbote"},
+         hours{73},
+         false},
+    };
+    const sys_seconds noon = sys_days{year{2025} / October / 20} + 12h;
+    for (const auto& c : cases) {
+        std::vector<ArticleRecord> records = {article("a", c.a.title, utc_text(noon + c.apart)),
+                                              article("b", c.b.title, utc_text(noon))};
+        records[0].source = c.a.source;
+        records[1].source = c.b.source;
+        EXPECT_EQ(build_topic_groups(records).size(), c.one_topic ? 1u : 2u) << c.what;
+    }
+}
+
+TEST(TopicGroups, AYearOfIslandNewsNeverJoinsArticlesMonthsApart) {
+    // Every month the same kind of news: a storm stops the ferries, reported
+    // three times within two days. Each month is another event.
+    const List reports = {"Sturm: Fähren nach Tessholm fallen aus - Inselbote",
+                          "Nordseeinsel Tessholm: Fähren fallen wegen Sturm aus - NDR",
+                          "Nach dem Sturm: Fähren nach Tessholm fallen weiter aus - Tessholmer Anzeiger"};
+    std::vector<ArticleRecord> records;
+    for (unsigned month = 1; month <= 12; ++month) {
+        const sys_seconds first = sys_days{year{2025} / month / 10} + 7h;
+        for (std::size_t r = 0; r < reports.size(); ++r)
+            records.push_back(
+                article(std::to_string(month) + "-" + std::to_string(r), reports[r], utc_text(first + r * 20h)));
+    }
+    const auto topics = build_topic_groups(records);
+    ASSERT_EQ(topics.size(), 12u);
+    for (const auto& topic : topics) {
+        ASSERT_EQ(topic.article_ids.size(), 3u);
+        const std::string month = topic.article_ids[0].substr(0, topic.article_ids[0].find('-'));
+        for (const auto& id : topic.article_ids) EXPECT_TRUE(id.starts_with(month + "-")) << id;
+    }
+
+    // Reports a few days apart each still join along the chain they form.
+    std::vector<ArticleRecord> chain;
+    const sys_seconds start = sys_days{year{2025} / March / 1};
+    for (int day = 0; day < 12; day += 2)
+        chain.push_back(article(std::to_string(day), reports[0], utc_text(start + day * 24h)));
+    EXPECT_EQ(build_topic_groups(chain).size(), 1u);
+}
+
+TEST(TopicGroups, RecordsReadAtOneAddressUnderSimilarTitlesAreOneArticle) {
+    const auto read_at = [](std::string id, std::string title, std::string source, std::string address,
+                            std::string published, std::string fetched_at) {
+        ArticleRecord record = article(std::move(id), std::move(title), std::move(published), std::move(fetched_at));
+        record.source = std::move(source);
+        record.final_url = std::move(address);
+        return record;
+    };
+    const std::string page = "https://inselbote.example/faehren";
+    const std::string home = "https://inselbote.example/";
+    const std::vector<ArticleRecord> records = {
+        // Google News first, the Alert an hour later, the Alert again ten days on.
+        read_at("news", "Fähren nach Tessholm fallen wegen Sturm aus - Inselbote", "Inselbote", page,
+                "2025-03-01T09:00:00+00:00", "2025-03-01T10:00:00+00:00"),
+        read_at("alert", "<b>Tessholm</b>: Fähren fallen wegen Sturm aus", "inselbote.example", page,
+                "2025-03-01T09:05:00+00:00", "2025-03-01T11:00:00+00:00"),
+        read_at("later", "<b>Tessholm</b>: Fähren fallen wegen Sturm aus", "inselbote.example", page,
+                "2025-03-11T09:05:00+00:00", "2025-03-11T11:00:00+00:00"),
+        read_at("other", "Fähren fallen wegen Sturm aus: Reederei sagt ab - NDR", "NDR", "https://ndr.example/f",
+                "2025-03-01T08:00:00+00:00", "2025-03-01T10:00:00+00:00"),
+        // Links that end on a home page under other titles stay apart.
+        read_at("fest", "Hafenfest abgesagt - Inselbote", "Inselbote", home, "2025-03-02T09:00:00+00:00", ""),
+        read_at("radweg", "Neuer Radweg am Deich - Inselbote", "Inselbote", home, "2025-03-02T08:00:00+00:00", ""),
+    };
+    const auto topics = build_topic_groups(records, {"alert", "later"});
+    EXPECT_EQ(member_ids(topics), (std::vector<List>{{"fest"}, {"radweg"}, {"news", "other"}}));
+    const TopicGroup& ferries = topics[2];
+    EXPECT_EQ(ferries.same_article_ids, (std::vector<List>{{"later", "alert"}, {}}));
+    EXPECT_EQ(ferries.links, (List{page, "https://ndr.example/f"}));
+    EXPECT_EQ(ferries.topic_id, topic_id({"news", "other"}));
+    EXPECT_EQ(ferries.new_article_count, 0);  // its first link was known before
+    EXPECT_EQ(topic_record_ids(ferries), (List{"news", "other", "later", "alert"}));
+    EXPECT_TRUE(topics[0].same_article_ids.empty());
+    EXPECT_EQ(build_topic_groups(records, {"news", "alert"})[2].new_article_count, 1);
+}
+
 TEST(TopicGroups, GeneratedStoreGroupsAsWhenComparingEveryPair) {
     const List common = {"Fähre",  "Sturm",  "Hafen",  "Kosten", "Deich", "Kurtaxe", "Markt", "Seehund",
                          "Schule", "Bilanz", "Strand", "Orkan",  "Kiel",  "Sommer",  "Abend", "Polizei"};
     const List rare_long = {"Wattenmeer", "Inselbahn", "Leuchtturms", "Ticketverlosung", "Gemeinderat"};
-    const List ignored = {"der", "auf", "Tessholm", "und", "neue", "Bär"};
+    const List ignored = {"der", "auf", "Tessholm", "und", "neue", "Bär", "Tessholmer", "Nordseeinsel"};
     std::mt19937 random(7);
     auto pick = [&](const List& words) { return words[random() % words.size()]; };
     std::vector<ArticleRecord> records;
@@ -432,8 +574,9 @@ TEST(TopicGroups, GeneratedStoreGroupsAsWhenComparingEveryPair) {
                                                                         static_cast<char>('a' + random() % 20)};
             title += (w ? " " : "") + word;
         }
-        // Few distinct times, so that ties test the stable order too; some without a date.
-        const auto day = random() % 6;
+        // Few distinct times, so that ties test the stable order too, over more
+        // days than the time window spans; some without a date.
+        const auto day = random() % 10;
         records.push_back(article(std::to_string(i), title, day == 0 ? "" : "2025-03-0" + std::to_string(day)));
     }
 

@@ -56,6 +56,9 @@ struct TopicGroup {
     std::string summary;
     std::vector<std::string> categories;  // union, sorted ascending
     std::vector<std::string> links;       // final_url of each member, in article_ids order
+    // The other records of each member's article, in article_ids order: the
+    // same page reached through another feed link. Empty when no member has any.
+    std::vector<std::vector<std::string>> same_article_ids;
 
     bool operator==(const TopicGroup&) const = default;
 };

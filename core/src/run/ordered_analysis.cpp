@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 namespace tessholm {
@@ -18,11 +19,13 @@ constexpr std::chrono::milliseconds STOP_LOOK_INTERVAL{100};
 
 // The addresses and pages of one call's items. A page is requested once its
 // address is known and its item lies within the window of pages read ahead,
-// which moves on with the analysis: the pages held at once stay bounded.
+// which moves on with the analysis: the pages held at once stay bounded. An
+// address is requested once, for the first item that leads to it, and not at
+// all when the run has read it before.
 class ItemPages {
 public:
-    ItemPages(std::size_t items, TransferPool* pool, const FetchLimits& limits)
-        : addresses_(items), pages_(items), pool_(pool), limits_(limits) {}
+    ItemPages(std::size_t items, TransferPool* pool, const FetchLimits& limits, const PagesOfRun& pages_of_run)
+        : addresses_(items), pool_(pool), limits_(limits), pages_of_run_(pages_of_run) {}
 
     // Told by the resolver, from any thread.
     void address_found(std::size_t item, ArticleAddress address) {
@@ -35,7 +38,7 @@ public:
     // Lets the items before `end` have their pages requested.
     void read_ahead_to(std::size_t end) {
         std::lock_guard lock(mutex_);
-        for (std::size_t item = window_end_; item < end && item < pages_.size(); ++item) {
+        for (std::size_t item = window_end_; item < end && item < addresses_.size(); ++item) {
             window_end_ = item + 1;
             request_if_due(item);
         }
@@ -51,25 +54,30 @@ public:
         return addresses_[item];
     }
 
-    // The page requested for the item (read_ahead_to it and address it first).
-    std::future<FetchedBody> take_page(std::size_t item) {
+    // The page requested for the address (read_ahead_to an item with it and
+    // address that first); nothing when it was taken before.
+    std::optional<std::future<FetchedBody>> take_page(const std::string& address) {
         std::lock_guard lock(mutex_);
-        return std::move(*pages_[item]);
+        const auto found = pages_.find(address);
+        if (found == pages_.end() || !found->second.valid()) return std::nullopt;
+        return std::move(found->second);
     }
 
 private:
     void request_if_due(std::size_t item) {
         const std::optional<ArticleAddress>& address = addresses_[item];
-        if (pool_ == nullptr || item >= window_end_ || !address || address->url.empty() || pages_[item]) return;
-        pages_[item] = pool_->fetch(address->url, limits_);
+        if (pool_ == nullptr || item >= window_end_ || !address || address->url.empty()) return;
+        if (pages_.contains(address->url) || pages_of_run_.holds(address->url)) return;
+        pages_.emplace(address->url, pool_->fetch(address->url, limits_));
     }
 
     std::mutex mutex_;
     std::condition_variable found_;
     std::vector<std::optional<ArticleAddress>> addresses_;
-    std::vector<std::optional<std::future<FetchedBody>>> pages_;
+    std::unordered_map<std::string, std::future<FetchedBody>> pages_;  // by address
     TransferPool* pool_;
     const FetchLimits& limits_;
+    const PagesOfRun& pages_of_run_;
     std::size_t window_end_ = 0;
 };
 
@@ -111,6 +119,24 @@ ArticlePage OrderedAnalysis::read_page(const ArticleAddress& address, std::futur
     }
 }
 
+ArticlePage OrderedAnalysis::page_of_run(const ArticleAddress& address, std::future<FetchedBody>* page_ahead) {
+    if (!address.url.empty()) {
+        if (std::optional<PageReadOutcome> kept = pages_of_run_.find(address.url)) {
+            if (auto* page = std::get_if<ArticlePage>(&*kept)) return std::move(*page);
+            throw FetchError(std::get<std::string>(*kept));
+        }
+    }
+    try {
+        ArticlePage page = read_page(address, page_ahead);
+        if (!address.url.empty()) pages_of_run_.keep(address.url, page);
+        return page;
+    } catch (const FetchError& failure) {
+        // A stopped read says nothing about the page.
+        if (!address.url.empty() && !stopped()) pages_of_run_.keep(address.url, std::string(failure.what()));
+        throw;
+    }
+}
+
 std::vector<ArticleRecord> OrderedAnalysis::analyze(const std::vector<FeedItem>& items,
                                                     const std::function<void(std::size_t)>& before_item) {
     const bool read_ahead = pages_.transfers.max_transfers > 1 && items.size() > 1;
@@ -120,7 +146,7 @@ std::vector<ArticleRecord> OrderedAnalysis::analyze(const std::vector<FeedItem>&
     // item being analysed and the ones after it, pages_ahead in all.
     const std::size_t pages_ahead = read_ahead ? pages_.transfers.max_transfers : 0;
 
-    ItemPages pages(items.size(), read_ahead ? &*pool_ : nullptr, pages_.limits);
+    ItemPages pages(items.size(), read_ahead ? &*pool_ : nullptr, pages_.limits, pages_of_run_);
     std::vector<std::string> links;
     links.reserve(items.size());
     for (const FeedItem& item : items) links.push_back(item.url);
@@ -143,9 +169,9 @@ std::vector<ArticleRecord> OrderedAnalysis::analyze(const std::vector<FeedItem>&
         ArticleRecord record = analyze_item(
             items[next_item], keywords_,
             [&] {
-                if (!read_ahead || address->url.empty()) return read_page(*address, nullptr);
-                std::future<FetchedBody> page = pages.take_page(next_item);
-                return read_page(*address, &page);
+                std::optional<std::future<FetchedBody>> page;
+                if (read_ahead && !address->url.empty()) page = pages.take_page(address->url);
+                return page_of_run(*address, page ? &*page : nullptr);
             },
             address->url, clock_);
         if (stopped()) break;

@@ -1,6 +1,7 @@
 // The analysis of a run's new items, with their pages read ahead.
 #pragma once
 
+#include "pages_of_run.h"
 #include "run_time_limit.h"
 #include "tessholm/intake/article_addresses.h"
 #include "tessholm/intake/article_page.h"
@@ -21,7 +22,8 @@ namespace tessholm {
 // Analyses items one after another, in their order, each with its page; up
 // to pages.transfers.max_transfers pages are read at the same time, ahead of
 // the analysis, in a transfer pool that keeps its connections from one call
-// to the next; each page is read once and whole. A page is read at its article's address: the item's link, or
+// to the next; each page is read once and whole, and once in the whole run
+// however many items lead to its address. A page is read at its article's address: the item's link, or
 // the publisher's address behind a Google link, which is resolved first (for
 // all items at once, so that pages start while later links are still being
 // decoded). Each record is assembled (its fetched_at taken) only after the
@@ -46,6 +48,8 @@ private:
     bool stopped() const { return stop_ != nullptr && stop_->stop_requested(); }
     // The page at the address, read ahead when given, else now. Throws FetchError.
     ArticlePage read_page(const ArticleAddress& address, std::future<FetchedBody>* page_ahead);
+    // The same, kept for the run, or as kept when the run read it before.
+    ArticlePage page_of_run(const ArticleAddress& address, std::future<FetchedBody>* page_ahead);
 
     const std::vector<std::string>& keywords_;
     PageReading pages_;
@@ -55,6 +59,7 @@ private:
     std::string limit_message_;
     std::optional<TransferPool> pool_;
     ArticleAddresses addresses_;
+    PagesOfRun pages_of_run_;
 };
 
 }  // namespace tessholm

@@ -1,6 +1,6 @@
 // Grouping of the records into topics: the connected parts of the relation
-// "titles are similar" (found in connected_titles.cpp), ordered by their
-// newest records.
+// "titles are similar and close in time" (found in connected_titles.cpp),
+// ordered by their newest records.
 #include "tessholm/topics/topics.h"
 
 #include <algorithm>
@@ -16,32 +16,64 @@ namespace {
 
 using detail::TopicDateTime;
 
-// Record positions newest first; equal date-times keep the input order.
-std::vector<const ArticleRecord*> newest_first(const std::vector<ArticleRecord>& records) {
-    std::vector<std::pair<TopicDateTime, const ArticleRecord*>> dated(records.size());
+// A record with its date-time.
+struct DatedRecord {
+    TopicDateTime time;
+    const ArticleRecord* record;
+};
+
+// The records newest first; equal date-times keep the input order.
+std::vector<DatedRecord> newest_first(const std::vector<ArticleRecord>& records) {
+    std::vector<DatedRecord> dated(records.size());
     in_parts(records.size(), [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) dated[i] = {detail::_topic_datetime(records[i]), &records[i]};
     });
-    std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<const ArticleRecord*> sorted;
-    sorted.reserve(dated.size());
-    for (const auto& entry : dated) sorted.push_back(entry.second);
-    return sorted;
+    std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.time > b.time; });
+    return dated;
+}
+
+// One article of the store: the record that stands for it and the others
+// that are the same article (read at the same address under similar titles).
+struct Article {
+    TopicDateTime time;
+    const ArticleRecord* record;
+    std::vector<const ArticleRecord*> others;
+};
+
+// The articles of the sorted records, in the order of the records that stand for them.
+std::vector<Article> articles_of(const std::vector<DatedRecord>& sorted) {
+    std::vector<const ArticleRecord*> records(sorted.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) records[i] = sorted[i].record;
+    const std::vector<std::size_t> stands_for = detail::_same_articles(records);
+    std::vector<std::size_t> article_of(sorted.size());
+    std::vector<Article> articles;
+    for (std::size_t position = 0; position < sorted.size(); ++position) {
+        if (stands_for[position] != position) continue;
+        article_of[position] = articles.size();
+        articles.push_back({sorted[position].time, sorted[position].record, {}});
+    }
+    for (std::size_t position = 0; position < sorted.size(); ++position)
+        if (stands_for[position] != position)
+            articles[article_of[stands_for[position]]].others.push_back(sorted[position].record);
+    return articles;
 }
 
 // The members of each group in sorted order, groups ordered by their first member.
-std::vector<std::vector<const ArticleRecord*>> connected_groups(const std::vector<const ArticleRecord*>& sorted) {
-    std::vector<std::string_view> titles(sorted.size());
-    in_parts(sorted.size(), [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i)
-            titles[i] = detail::_title_without_source(sorted[i]->title, sorted[i]->source);
+std::vector<std::vector<const Article*>> connected_groups(const std::vector<Article>& articles) {
+    std::vector<std::string_view> titles(articles.size());
+    std::vector<TopicDateTime> times(articles.size());
+    in_parts(articles.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            titles[i] = detail::_title_without_source(articles[i].record->title, articles[i].record->source);
+            times[i] = articles[i].time;
+        }
     });
-    std::vector<std::vector<const ArticleRecord*>> groups;
-    const std::vector<std::size_t> topic_of_title = detail::_connected_titles(titles);
-    for (std::size_t position = 0; position < sorted.size(); ++position) {
+    std::vector<std::vector<const Article*>> groups;
+    const std::vector<std::size_t> topic_of_title = detail::_connected_titles(titles, times);
+    for (std::size_t position = 0; position < articles.size(); ++position) {
         const std::size_t topic = topic_of_title[position];
         if (topic == groups.size()) groups.emplace_back();
-        groups[topic].push_back(sorted[position]);
+        groups[topic].push_back(&articles[position]);
     }
     return groups;
 }
@@ -56,13 +88,22 @@ std::vector<std::string> member_categories(const std::vector<const ArticleRecord
     return {categories.begin(), categories.end()};
 }
 
-TopicGroup make_topic(const std::vector<const ArticleRecord*>& members, const RecordIdSet& new_ids) {
+TopicGroup make_topic(const std::vector<const Article*>& articles, const RecordIdSet& new_ids) {
+    std::vector<const ArticleRecord*> members;
+    for (const Article* article : articles) members.push_back(article->record);
     const ArticleRecord& newest = *members.front();
     TopicGroup topic;
     for (const ArticleRecord* member : members) {
         topic.article_ids.push_back(member->record_id);
         topic.links.push_back(member->final_url);
         if (new_ids.contains(member->record_id)) ++topic.new_article_count;
+    }
+    const auto has_others = [](const Article* article) { return !article->others.empty(); };
+    if (std::any_of(articles.begin(), articles.end(), has_others)) {
+        for (const Article* article : articles) {
+            std::vector<std::string>& ids = topic.same_article_ids.emplace_back();
+            for (const ArticleRecord* other : article->others) ids.push_back(other->record_id);
+        }
     }
     topic.topic_id = topic_id(topic.article_ids);
     topic.label = detail::_topic_label(newest);
@@ -85,7 +126,8 @@ void sort_newest_first(std::vector<const TopicGroup*>& topics) {
 }  // namespace
 
 std::vector<TopicGroup> build_topic_groups(const std::vector<ArticleRecord>& records, const RecordIdSet& new_ids) {
-    const auto groups = connected_groups(newest_first(records));
+    const std::vector<Article> articles = articles_of(newest_first(records));
+    const auto groups = connected_groups(articles);
     std::vector<TopicGroup> topics(groups.size());
     // Each topic is made on its own, its summary most of the work.
     in_parts(groups.size(), [&](std::size_t begin, std::size_t end) {
@@ -117,6 +159,12 @@ std::vector<const TopicGroup*> _sorted_topics(const std::vector<TopicGroup>& top
     sort_newest_first(known_topics);
     new_topics.insert(new_topics.end(), known_topics.begin(), known_topics.end());
     return new_topics;
+}
+
+std::vector<std::string> topic_record_ids(const TopicGroup& topic) {
+    std::vector<std::string> ids = topic.article_ids;
+    for (const auto& others : topic.same_article_ids) ids.insert(ids.end(), others.begin(), others.end());
+    return ids;
 }
 
 std::string topic_id(const std::vector<std::string>& article_ids) {

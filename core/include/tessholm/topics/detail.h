@@ -35,15 +35,30 @@ TopicTokens _topic_tokens(std::string_view title);
 // The same tokens as a list in ascending order, without a tree's allocations.
 std::vector<std::string> _topic_token_list(std::string_view title);
 
+// Whether the word is a stop word: one of TOPIC_STOPWORDS or a word holding
+// one of its longer members.
+bool is_topic_stopword(std::string_view word);
+
 // The similarity rule, from what two token sets share: their sizes, the
 // number of shared tokens and whether one of those is long.
 bool token_counts_are_similar(std::size_t size_a, std::size_t size_b, std::size_t shared_count, bool shares_long_token);
 
 bool _topics_are_similar(const TopicTokens& a, const TopicTokens& b);
 
+// Whether two date-times lie close enough for their titles to be compared.
+bool _topics_are_close(TopicDateTime a, TopicDateTime b);
+
 // The topic of each title, numbered from 0 in the order in which the topics
-// first appear: titles of one topic are joined by a chain of similar titles.
-std::vector<std::size_t> _connected_titles(const std::vector<std::string_view>& titles);
+// first appear: titles of one topic are joined by a chain of titles that are
+// similar and close in time. The titles come newest first, with their times.
+std::vector<std::size_t> _connected_titles(const std::vector<std::string_view>& titles,
+                                           const std::vector<TopicDateTime>& times);
+
+// For records sorted newest first: the position of the record that stands for
+// each one's article, its own when it is an article of its own. Records are
+// one article when they were read at the same address (final_url) under
+// similar titles; the one fetched first stands for them.
+std::vector<std::size_t> _same_articles(const std::vector<const ArticleRecord*>& sorted);
 
 // An ISO 8601 date or date-time ("Z" standing for +00:00); none when it
 // cannot be read. A value without offset counts as UTC.
