@@ -14,6 +14,7 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -174,6 +175,46 @@ TEST_F(WindowReadState, the_row_menu_marks_read_and_unread_and_opens_the_report)
     third.close();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(QString::fromStdString((folder / "report.html").string())));
+}
+
+// The Google News search and a Google Alert name the same report: two records
+// of one page, shown, counted, linked, read and unread as one article.
+TEST_F(WindowReadState, an_article_reached_through_two_feed_links_is_one_entry_read_and_unread_together) {
+    ArticleRecord news = make_record("Fähren nach Tessholm fallen wegen Sturm aus",
+                                     "https://news.google.com/rss/articles/CBMiFaehren", "2026-03-02T08:00:00+00:00");
+    ArticleRecord alert = make_record("<b>Tessholm</b>: Fähren fallen wegen Sturm aus",
+                                      "https://www.google.com/url?rct=j&url=https://inselbote.example/faehren",
+                                      "2026-03-02T08:05:00+00:00", "inselbote.example");
+    news.final_url = alert.final_url = "https://inselbote.example/faehren";
+    alert.fetched_at = "2026-03-02T11:00:00+00:00";  // the Alert came later
+    write_records({news, alert, RECORDS[3]});
+    save_read_state(folder.path(), {RECORDS[3].record_id});
+    open_window();
+    const int articles = topic_column(TopicField::article_count);
+    EXPECT_EQ(shown_state(), QStringList({UNREAD + " 1 fett", READ + " 0"}));
+    EXPECT_EQ(cell(0, articles), "1");
+    EXPECT_EQ(cell(0, HEADLINE), QString::fromStdString(news.title));
+
+    click_row(0);
+    EXPECT_EQ(link_list().count(), 1);
+    EXPECT_TRUE(detail().toPlainText().contains("1 Beiträge  \u2022  1 neu"));
+    EXPECT_EQ(shown_state(), QStringList({READ + " 0", READ + " 0"}));
+    delete window.data();
+    EXPECT_EQ(read_ids_in_file(),
+              std::unordered_set<std::string>({news.record_id, alert.record_id, RECORDS[3].record_id}));
+
+    open_window();
+    QMenu& menu = open_row_menu(0);
+    action(menu, "mark_unread_action").trigger();
+    menu.close();
+    EXPECT_EQ(shown_state(), QStringList({UNREAD + " 1 fett", READ + " 0"}));
+    delete window.data();
+    EXPECT_EQ(read_ids_in_file(), std::unordered_set<std::string>({RECORDS[3].record_id}));
+
+    // Read through the other link is read.
+    save_read_state(folder.path(), {alert.record_id});
+    open_window();
+    EXPECT_EQ(shown_state(), QStringList({READ + " 0", UNREAD + " 1 fett"}));
 }
 
 TEST_F(WindowReadState, everything_is_marked_read_by_the_button_and_by_ctrl_r) {
