@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory_resource>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -51,10 +52,12 @@ struct WordHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view word) const { return std::hash<std::string_view>{}(word); }
 };
-using WordCounts = std::unordered_map<std::string, int, WordHash, std::equal_to<>>;
+// The table and its words live in one growing buffer, freed at once: topic
+// summaries count words of thousands of short texts (bench/topics_bench.cpp).
+using WordCounts = std::pmr::unordered_map<std::pmr::string, int, WordHash, std::equal_to<>>;
 
-WordCounts word_counts(std::string_view text) {
-    WordCounts counts;
+WordCounts word_counts(std::string_view text, std::pmr::memory_resource& memory) {
+    WordCounts counts(&memory);
     for_each_term(text, [&](std::string_view word) {
         if (code_point_count(word) < MIN_COUNTED_WORD_LENGTH) return;
         if (auto found = counts.find(word); found != counts.end()) {
@@ -90,7 +93,8 @@ std::vector<std::size_t> best_sentences(const std::vector<std::string_view>& sen
     if (n <= max_sentences) return order;
 
     // Counted over the text as passed in, not the cleaned one.
-    const auto counts = word_counts(text);
+    std::pmr::monotonic_buffer_resource memory(text.size() * 2);
+    const auto counts = word_counts(text, memory);
     std::vector<double> scores(n);
     for (std::size_t i = 0; i < n; ++i) {
         const double position_bonus = 1.0 - static_cast<double>(i) / static_cast<double>(n);

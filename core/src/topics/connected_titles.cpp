@@ -91,6 +91,7 @@ TitleTokens::TitleTokens(const std::vector<std::string_view>& titles) {
     std::vector<std::string> tokens_of_distinct(distinct_titles.size());
     in_parts(distinct_titles.size(), [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
+            tokens_of_distinct[i].reserve(distinct_titles[i].size() + 16);
             for (const std::string& token : _topic_token_list(distinct_titles[i])) {
                 tokens_of_distinct[i] += token;
                 tokens_of_distinct[i] += '\0';
@@ -98,21 +99,24 @@ TitleTokens::TitleTokens(const std::vector<std::string_view>& titles) {
         }
     });
 
+    // The distinct titles' token ids, flat, each title's from ids_begin[distinct].
     std::unordered_map<std::string_view, TokenId> token_ids;
-    std::vector<std::vector<TokenId>> ids_of_distinct(distinct_titles.size());
-    for (std::size_t distinct = 0; distinct < distinct_titles.size(); ++distinct) {
-        const std::string& text = tokens_of_distinct[distinct];
+    std::vector<TokenId> ids;
+    std::vector<std::size_t> ids_begin = {0};
+    for (const std::string& text : tokens_of_distinct) {
         for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
             end = text.find('\0', start);
             const std::string_view token(text.data() + start, end - start);
             auto [entry, new_token] = token_ids.try_emplace(token, static_cast<TokenId>(token_ids.size()));
             if (new_token) token_is_long_.push_back(code_point_count(token) >= LONG_SHARED_TOKEN_LENGTH);
-            ids_of_distinct[distinct].push_back(entry->second);
+            ids.push_back(entry->second);
         }
+        ids_begin.push_back(ids.size());
     }
+    tokens_begin_.reserve(titles.size() + 1);
     for (std::size_t distinct : distinct_of_position) {
-        const auto& ids = ids_of_distinct[distinct];
-        tokens_.insert(tokens_.end(), ids.begin(), ids.end());
+        tokens_.insert(tokens_.end(), ids.begin() + static_cast<std::ptrdiff_t>(ids_begin[distinct]),
+                       ids.begin() + static_cast<std::ptrdiff_t>(ids_begin[distinct + 1]));
         tokens_begin_.push_back(tokens_.size());
     }
 
