@@ -122,6 +122,13 @@ int main(int argc, char** argv) {
     // 361 MiB at peak without it, 222 MiB with it). Windows' heap returns
     // blocks this large by itself.
     mallopt(M_MMAP_THRESHOLD, 8 << 20);
+    // glibc opens another heap for each thread that allocates while the
+    // others do, up to eight per core, and what one thread frees stays in its
+    // heap: the run's steps on all cores then leave megabytes standing. Two
+    // heaps keep a blank run over 10,000 records at 2.85 times the store's
+    // size (up to 3.0 times with a heap per thread on two cores;
+    // bench/blank_fetch_bench.cpp BM_BlankFeedFetchRun), as fast.
+    mallopt(M_ARENA_MAX, 2);
 #endif
     try {
         return run(argc, argv);

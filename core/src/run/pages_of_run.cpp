@@ -26,7 +26,7 @@ bool PagesOfRun::holds(const std::string& address) const {
 void PagesOfRun::keep(const std::string& address, PageReadOutcome outcome) {
     std::lock_guard lock(mutex_);
     const std::size_t size = size_of(outcome) + address.size();
-    if (size > PAGES_OF_RUN_MAX_BYTES || by_address_.contains(address)) return;
+    if (size > PAGE_OF_RUN_MAX_BYTES || by_address_.contains(address)) return;
     while (bytes_ + size > PAGES_OF_RUN_MAX_BYTES) {
         const auto oldest = by_address_.find(oldest_first_.front());
         bytes_ -= size_of(oldest->second) + oldest->first.size();

@@ -16,8 +16,11 @@
 
 namespace tessholm {
 
-// The pages kept at once hold at most this much text; the oldest go first.
+// The pages kept at once hold at most this much text; the oldest go first. A
+// page larger than an article ever is (PAGE_OF_RUN_MAX_BYTES) is not kept:
+// a run's peak memory stays that of the pages it reads (bench/fetch_memory_bench.cpp).
 inline constexpr std::size_t PAGES_OF_RUN_MAX_BYTES = std::size_t{16} << 20;
+inline constexpr std::size_t PAGE_OF_RUN_MAX_BYTES = std::size_t{1} << 20;
 
 // A page as read, or the message of the failure that reading it gave.
 using PageReadOutcome = std::variant<ArticlePage, std::string>;
