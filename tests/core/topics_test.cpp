@@ -528,13 +528,16 @@ TEST(TopicGroups, RecordsReadAtOneAddressUnderSimilarTitlesAreOneArticle) {
     const std::string page = "https://inselbote.example/faehren";
     const std::string home = "https://inselbote.example/";
     const std::vector<ArticleRecord> records = {
-        // Google News first, the Alert an hour later, the Alert again ten days on.
+        // Google News first, the Alert an hour later and once more the next day.
         read_at("news", "Fähren nach Tessholm fallen wegen Sturm aus - Inselbote", "Inselbote", page,
                 "2025-03-01T09:00:00+00:00", "2025-03-01T10:00:00+00:00"),
         read_at("alert", "<b>Tessholm</b>: Fähren fallen wegen Sturm aus", "inselbote.example", page,
                 "2025-03-01T09:05:00+00:00", "2025-03-01T11:00:00+00:00"),
         read_at("later", "<b>Tessholm</b>: Fähren fallen wegen Sturm aus", "inselbote.example", page,
-                "2025-03-11T09:05:00+00:00", "2025-03-11T11:00:00+00:00"),
+                "2025-03-02T09:05:00+00:00", "2025-03-02T11:00:00+00:00"),
+        // The page filled anew weeks on is another article.
+        read_at("again", "Fähren nach Tessholm fallen wegen Sturm aus - Inselbote", "Inselbote", page,
+                "2025-03-31T09:00:00+00:00", "2025-03-31T10:00:00+00:00"),
         read_at("other", "Fähren fallen wegen Sturm aus: Reederei sagt ab - NDR", "NDR", "https://ndr.example/f",
                 "2025-03-01T08:00:00+00:00", "2025-03-01T10:00:00+00:00"),
         // Links that end on a home page under other titles stay apart.
@@ -542,15 +545,15 @@ TEST(TopicGroups, RecordsReadAtOneAddressUnderSimilarTitlesAreOneArticle) {
         read_at("radweg", "Neuer Radweg am Deich - Inselbote", "Inselbote", home, "2025-03-02T08:00:00+00:00", ""),
     };
     const auto topics = build_topic_groups(records, {"alert", "later"});
-    EXPECT_EQ(member_ids(topics), (std::vector<List>{{"fest"}, {"radweg"}, {"news", "other"}}));
-    const TopicGroup& ferries = topics[2];
+    EXPECT_EQ(member_ids(topics), (std::vector<List>{{"again"}, {"fest"}, {"radweg"}, {"news", "other"}}));
+    const TopicGroup& ferries = topics[3];
     EXPECT_EQ(ferries.same_article_ids, (std::vector<List>{{"later", "alert"}, {}}));
     EXPECT_EQ(ferries.links, (List{page, "https://ndr.example/f"}));
     EXPECT_EQ(ferries.topic_id, topic_id({"news", "other"}));
     EXPECT_EQ(ferries.new_article_count, 0);  // its first link was known before
     EXPECT_EQ(topic_record_ids(ferries), (List{"news", "other", "later", "alert"}));
     EXPECT_TRUE(topics[0].same_article_ids.empty());
-    EXPECT_EQ(build_topic_groups(records, {"news", "alert"})[2].new_article_count, 1);
+    EXPECT_EQ(build_topic_groups(records, {"news", "alert"})[3].new_article_count, 1);
 }
 
 TEST(TopicGroups, GeneratedStoreGroupsAsWhenComparingEveryPair) {

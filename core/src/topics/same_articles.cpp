@@ -1,8 +1,10 @@
 // Records that are one article: the same page reached through two feed links
 // (a Google News search and a Google Alert name the same report). They were
-// read at the same publisher address, and their titles are similar by the
-// grouping's rule; the title test keeps apart the many links that end on one
-// home or log-in page.
+// read at the same publisher address, their titles are similar by the
+// grouping's rule and they are dated close together, as topics compare
+// titles: the title test keeps apart the many links that end on one home or
+// log-in page, the time test a page that a publisher fills anew (a ticker,
+// the weather).
 #include <algorithm>
 #include <functional>
 #include <numeric>
@@ -36,20 +38,25 @@ bool token_lists_are_similar(const std::vector<std::string>& a, const std::vecto
 }
 
 // Joins the records of one address (positions ascending) into articles: each
-// record joins the first one before it whose title is similar, and the record
+// record joins the first one before it whose title is similar and whose
+// date-time is close, and the record
 // fetched first stands for the article: the one the reader met first, whose
 // read mark and "new" the article keeps.
 void join_articles_at_one_address(const std::vector<const ArticleRecord*>& sorted,
                                   const std::vector<std::size_t>& positions, std::vector<std::size_t>& stands_for) {
     std::vector<std::vector<std::string>> tokens;
-    for (std::size_t position : positions)
+    std::vector<TopicDateTime> times;
+    for (std::size_t position : positions) {
         tokens.push_back(_topic_token_list(_title_without_source(sorted[position]->title, sorted[position]->source)));
+        times.push_back(_topic_datetime(*sorted[position]));
+    }
     std::vector<std::size_t> first(positions.size());
     std::iota(first.begin(), first.end(), 0);
     for (std::size_t i = 0; i < positions.size(); ++i) {
         if (first[i] != i) continue;
         for (std::size_t j = i + 1; j < positions.size(); ++j)
-            if (first[j] == j && token_lists_are_similar(tokens[i], tokens[j])) first[j] = i;
+            if (first[j] == j && _topics_are_close(times[i], times[j]) && token_lists_are_similar(tokens[i], tokens[j]))
+                first[j] = i;
     }
     std::vector<std::size_t> chosen(positions.size());
     for (std::size_t i = 0; i < positions.size(); ++i) {
