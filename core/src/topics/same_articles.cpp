@@ -11,51 +11,29 @@
 #include <string_view>
 #include <vector>
 
-#include "tessholm/text/utf8.h"
 #include "tessholm/topics/detail.h"
 #include "tessholm/topics/topics.h"
 
 namespace tessholm::detail {
 namespace {
 
-// Whether two sorted token lists are similar by the grouping's rule.
-bool token_lists_are_similar(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-    std::size_t shared = 0;
-    bool shares_long_token = false;
-    for (auto it_a = a.begin(), it_b = b.begin(); it_a != a.end() && it_b != b.end();) {
-        if (*it_a < *it_b) {
-            ++it_a;
-        } else if (*it_b < *it_a) {
-            ++it_b;
-        } else {
-            ++shared;
-            shares_long_token = shares_long_token || code_point_count(*it_a) >= LONG_SHARED_TOKEN_LENGTH;
-            ++it_a;
-            ++it_b;
-        }
-    }
-    return token_counts_are_similar(a.size(), b.size(), shared, shares_long_token);
-}
-
 // Joins the records of one address (positions ascending) into articles: each
 // record joins the first one before it whose title is similar and whose
-// date-time is close, and the record
-// fetched first stands for the article: the one the reader met first, whose
-// read mark and "new" the article keeps.
+// date-time is close, and the record fetched first stands for the article:
+// the one the reader met first, whose read mark and "new" the article keeps.
 void join_articles_at_one_address(const std::vector<const ArticleRecord*>& sorted,
-                                  const std::vector<std::size_t>& positions, std::vector<std::size_t>& stands_for) {
-    std::vector<std::vector<std::string>> tokens;
-    std::vector<TopicDateTime> times;
-    for (std::size_t position : positions) {
-        tokens.push_back(_topic_token_list(_title_without_source(sorted[position]->title, sorted[position]->source)));
-        times.push_back(_topic_datetime(*sorted[position]));
-    }
+                                  const std::vector<TopicDateTime>& times, const std::vector<std::size_t>& positions,
+                                  std::vector<std::size_t>& stands_for) {
+    std::vector<TopicTokens> tokens;
+    for (std::size_t position : positions)
+        tokens.push_back(_topic_tokens(_title_without_source(sorted[position]->title, sorted[position]->source)));
     std::vector<std::size_t> first(positions.size());
     std::iota(first.begin(), first.end(), 0);
     for (std::size_t i = 0; i < positions.size(); ++i) {
         if (first[i] != i) continue;
         for (std::size_t j = i + 1; j < positions.size(); ++j)
-            if (first[j] == j && _topics_are_close(times[i], times[j]) && token_lists_are_similar(tokens[i], tokens[j]))
+            if (first[j] == j && _topics_are_close(times[positions[i]], times[positions[j]]) &&
+                _topics_are_similar(tokens[i], tokens[j]))
                 first[j] = i;
     }
     std::vector<std::size_t> chosen(positions.size());
@@ -68,7 +46,8 @@ void join_articles_at_one_address(const std::vector<const ArticleRecord*>& sorte
 
 }  // namespace
 
-std::vector<std::size_t> _same_articles(const std::vector<const ArticleRecord*>& sorted) {
+std::vector<std::size_t> _same_articles(const std::vector<const ArticleRecord*>& sorted,
+                                        const std::vector<TopicDateTime>& times) {
     std::vector<std::size_t> stands_for(sorted.size());
     std::iota(stands_for.begin(), stands_for.end(), 0);
     // The records with an address, by the address's hash: records of one
@@ -96,7 +75,7 @@ std::vector<std::size_t> _same_articles(const std::vector<const ArticleRecord*>&
                 taken[other - begin] = true;
                 positions.push_back(by_hash[other].second);
             }
-            if (positions.size() > 1) join_articles_at_one_address(sorted, positions, stands_for);
+            if (positions.size() > 1) join_articles_at_one_address(sorted, times, positions, stands_for);
         }
     }
     return stands_for;

@@ -43,8 +43,12 @@ struct Article {
 // The articles of the sorted records, in the order of the records that stand for them.
 std::vector<Article> articles_of(const std::vector<DatedRecord>& sorted) {
     std::vector<const ArticleRecord*> records(sorted.size());
-    for (std::size_t i = 0; i < sorted.size(); ++i) records[i] = sorted[i].record;
-    const std::vector<std::size_t> stands_for = detail::_same_articles(records);
+    std::vector<TopicDateTime> times(sorted.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        records[i] = sorted[i].record;
+        times[i] = sorted[i].time;
+    }
+    const std::vector<std::size_t> stands_for = detail::_same_articles(records, times);
     std::vector<std::size_t> article_of(sorted.size());
     std::vector<Article> articles;
     for (std::size_t position = 0; position < sorted.size(); ++position) {

@@ -54,11 +54,13 @@ bool _topics_are_close(TopicDateTime a, TopicDateTime b);
 std::vector<std::size_t> _connected_titles(const std::vector<std::string_view>& titles,
                                            const std::vector<TopicDateTime>& times);
 
-// For records sorted newest first: the position of the record that stands for
-// each one's article, its own when it is an article of its own. Records are
-// one article when they were read at the same address (final_url) under
-// similar titles; the one fetched first stands for them.
-std::vector<std::size_t> _same_articles(const std::vector<const ArticleRecord*>& sorted);
+// For records sorted newest first, with their date-times: the position of the
+// record that stands for each one's article, its own when it is an article of
+// its own. Records are one article when they were read at the same address
+// (final_url) under similar titles, dated close together; the one fetched
+// first stands for them.
+std::vector<std::size_t> _same_articles(const std::vector<const ArticleRecord*>& sorted,
+                                        const std::vector<TopicDateTime>& times);
 
 // An ISO 8601 date or date-time ("Z" standing for +00:00); none when it
 // cannot be read. A value without offset counts as UTC.
