@@ -60,6 +60,7 @@ ExitStatus run_cli(const std::filesystem::path& root, const std::filesystem::pat
         ConsoleStop console_stop(stop);
         PageReading pages;
         pages.google.news_service_url = config::google_news_service_url(config);
+        pages.text_mode = config::article_text_mode(config);
         try {
             result = process_feeds({.root = root,
                                     .feeds = std::move(feed_urls),

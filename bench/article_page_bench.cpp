@@ -74,12 +74,34 @@ std::string realistic_page(std::size_t bytes) {
            "<footer>&copy; 2026 Inselbote &middot; <a href=\"/impressum\">Impressum</a></footer>\n</body></html>\n";
 }
 
+// The article alone (the default) and, for comparison, the whole page's text.
 void BM_ExtractArticleText(benchmark::State& state) {
     const std::string page = realistic_page(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(tessholm::extract_article_text(page));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
-BENCHMARK(BM_ExtractArticleText)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractArticleText)->Arg(2 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_ExtractWholePageText(benchmark::State& state) {
+    const std::string page = realistic_page(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tessholm::extract_article_text(page, {}, tessholm::ArticleTextMode::whole_page));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_ExtractWholePageText)->Arg(2 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond);
+
+// 16 MiB built to cost the article search the most: nesting deeper than the
+// tree goes, then list items and cells that each look for their predecessor
+// through the whole depth, then paragraphs beyond the tree's size.
+void BM_ExtractArticleTextFromHostilePage(benchmark::State& state) {
+    std::string page;
+    while (page.size() < (4u << 20)) page += "<div class=\"content menu\"><span>";
+    while (page.size() < (10u << 20)) page += "<li>x<td>y";
+    while (page.size() < (16u << 20)) page += "<p>Ein Satz, noch einer.</p>";
+    for (auto _ : state) benchmark::DoNotOptimize(tessholm::extract_article_text(page));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_ExtractArticleTextFromHostilePage)->Unit(benchmark::kMillisecond);
 
 void BM_StripMarkup(benchmark::State& state) {
     const std::string summary =

@@ -85,7 +85,7 @@ class RelatedHeadlines : public HtmlEventHandler {
 public:
     std::vector<std::pair<std::string, std::string>> entries;  // title, publisher
 
-    void start_tag(std::string_view name) override {
+    void start_tag(std::string_view name, const HtmlAttributes&) override {
         if (name == "a") in_link_ = true, entries.emplace_back();
         if (name == "font") in_font_ = true;
     }

@@ -83,6 +83,7 @@ void AlertApp::_run_fetch(std::vector<std::string> urls, const Json& run_config,
     std::vector<std::string> keywords = config::keywords(run_config);
     PageReading pages;
     pages.google.news_service_url = config::google_news_service_url(run_config);
+    pages.text_mode = config::article_text_mode(run_config);
 
     fetch_running = true;
     fetch_automatic = automatic;

@@ -518,3 +518,27 @@ TEST_F(EndToEnd, StopSignalsWhileWaitingForTheFolderEndTheRunWithoutWritingAnyth
     EXPECT_FALSE(fs::exists(folder / "report.txt"));
 #endif
 }
+
+TEST_F(EndToEnd, TheArticleTextSettingChoosesBetweenTheArticleAndTheWholePage) {
+    const std::string article_start = "Die Reederei Tessholm-Linie hat am Montag bestätigt";
+    const std::string page_start = "Neue Fähre für Tessholm startet im Frühjahr Neue Fähre";
+    const std::pair<const char*, std::string> settings[] = {
+        {nullptr, article_start}, {"hauptinhalt", article_start}, {"ganze_seite", page_start}};
+    for (const auto& [setting, summary_start] : settings) {
+        TempFolder program_folder;
+        const fs::path program = install_program(program_folder.path());
+        Json config = Json::object();
+        config["feed_urls"] = sample_feed_urls(server);
+        if (setting != nullptr) config["article_text"] = setting;
+        write_file(program_folder / "config.json", serialize_json(config));
+        ASSERT_EQ(run_program(program, {"--fetch"}).exit_status, 0);
+
+        const auto records = load_records(program_folder.path());
+        const auto* ferry = find_record(records, server.url("/artikel/neue-faehre.html"));
+        ASSERT_NE(ferry, nullptr);
+        EXPECT_TRUE(ferry->summary.starts_with(summary_start)) << (setting ? setting : "-") << ": " << ferry->summary;
+        // Whatever the setting, the menu and the footer stay out.
+        EXPECT_EQ(ferry->summary.find("Startseite"), std::string::npos) << ferry->summary;
+        EXPECT_EQ(ferry->summary.find("Impressum"), std::string::npos) << ferry->summary;
+    }
+}

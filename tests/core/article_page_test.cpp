@@ -27,7 +27,9 @@ struct PageCase {
     std::string title;
 };
 
-TEST(ExtractArticleText, SkipsNavigationAndTechnicalElements) {
+ArticleText whole_page(std::string_view html) { return extract_article_text(html, {}, ArticleTextMode::whole_page); }
+
+TEST(WholePageText, SkipsNavigationAndTechnicalElements) {
     const PageCase cases[] = {
         {"<p>Vor</p><nav>Menü<form>Suche</form>noch Menü</nav><p>Nach</p>", "Vor Nach", ""},
         // Any skipped element's end tag closes one level, whichever was opened.
@@ -44,13 +46,13 @@ TEST(ExtractArticleText, SkipsNavigationAndTechnicalElements) {
         {"", "", ""},
     };
     for (const auto& c : cases) {
-        const ArticleText article = extract_article_text(c.html);
+        const ArticleText article = whole_page(c.html);
         EXPECT_EQ(article.text, c.text) << c.html;
         EXPECT_EQ(article.title, c.title) << c.html;
     }
 }
 
-TEST(ExtractArticleText, CapturesTheTitleAlsoAsTheFirstWordsOfTheText) {
+TEST(WholePageText, CapturesTheTitleAlsoAsTheFirstWordsOfTheText) {
     const PageCase cases[] = {
         {"<html><head><title>Fähre fällt aus</title></head><body><p>Heute keine Fahrt.</p></body></html>",
          "Fähre fällt aus Heute keine Fahrt.", "Fähre fällt aus"},
@@ -62,13 +64,13 @@ TEST(ExtractArticleText, CapturesTheTitleAlsoAsTheFirstWordsOfTheText) {
         {"<svg><title>Symbol</svg><p>Sichtbarer Text</p>", "Sichtbarer Text", "Sichtbarer Text"},
     };
     for (const auto& c : cases) {
-        const ArticleText article = extract_article_text(c.html);
+        const ArticleText article = whole_page(c.html);
         EXPECT_EQ(article.text, c.text) << c.html;
         EXPECT_EQ(article.title, c.title) << c.html;
     }
 }
 
-TEST(ExtractArticleText, DecodesCharacterReferencesTwiceAndKeepsStrayMarkupAsText) {
+TEST(WholePageText, DecodesCharacterReferencesTwiceAndKeepsStrayMarkupAsText) {
     const PageCase cases[] = {
         {"<p>Fish &amp;amp; Chips</p>", "Fish & Chips", ""},
         {"<title>A &amp;lt; B</title>", "A < B", "A < B"},
@@ -81,7 +83,7 @@ TEST(ExtractArticleText, DecodesCharacterReferencesTwiceAndKeepsStrayMarkupAsTex
         {"<p>Text</p><div class=\"unfertig", "Text", ""},
     };
     for (const auto& c : cases) {
-        const ArticleText article = extract_article_text(c.html);
+        const ArticleText article = whole_page(c.html);
         EXPECT_EQ(article.text, c.text) << c.html;
         EXPECT_EQ(article.title, c.title) << c.html;
     }
@@ -112,7 +114,8 @@ TEST(ExtractArticleText, DecodesWithTheCharsetOfTheContentType) {
          "e",
          "Grüße"},
         {"text/html; charset=UTF8", "\xEF\xBB\xBFText", "\uFEFFText"},
-        {"", "\xEF\xBB\xBF<title>T</title>", "\uFEFF T"},
+        // The title is no part of the text.
+        {"", "\xEF\xBB\xBF<title>T</title>", "\uFEFF"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(extract_article_text(c.bytes, c.content_type).text, c.text) << c.content_type;
@@ -213,7 +216,7 @@ TEST(FetchArticle, ReadsThePageAsUtf8AndReportsTheAddressAfterRedirects) {
     const ArticlePage article = fetch_article(server.url("/kurz"));
 
     EXPECT_EQ(article.title, "Gr\uFFFD\uFFFDe von der Insel");
-    EXPECT_EQ(article.text, "Gr\uFFFD\uFFFDe von der Insel Die Fähre fährt wieder.");
+    EXPECT_EQ(article.text, "Die Fähre fährt wieder.");
     EXPECT_EQ(article.final_url, server.url("/artikel/123"));
 
     EXPECT_THROW(fetch_article(server.url("/fehlt")), FetchError);

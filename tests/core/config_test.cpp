@@ -206,3 +206,15 @@ TEST(Config, TypedAccessorsReadTheListsAndWriteTheFeedList) {
         EXPECT_TRUE(config::keywords(odd).empty()) << odd.dump();
     }
 }
+
+TEST(Config, ArticleTextIsTheArticleUnlessTheWholePageIsAskedFor) {
+    const std::pair<Json, ArticleTextMode> cases[] = {
+        {Json::object(), ArticleTextMode::main_content},
+        {Json{{"article_text", "hauptinhalt"}}, ArticleTextMode::main_content},
+        {Json{{"article_text", "ganze_seite"}}, ArticleTextMode::whole_page},
+        // Anything else, also in other spellings, keeps the default.
+        {Json{{"article_text", "Ganze_Seite"}}, ArticleTextMode::main_content},
+        {Json{{"article_text", true}}, ArticleTextMode::main_content},
+    };
+    for (const auto& [config, mode] : cases) EXPECT_EQ(config::article_text_mode(config), mode) << config.dump();
+}

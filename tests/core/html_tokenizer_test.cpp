@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // The tokenizer is internal to the core library; its tests reach it here.
@@ -18,7 +19,9 @@ using Events = std::vector<std::string>;
 // Writes every event as "<name>", "</name>" or the text chunk itself.
 class EventRecorder : public HtmlEventHandler {
 public:
-    void start_tag(std::string_view name) override { events.push_back(std::string("<").append(name).append(">")); }
+    void start_tag(std::string_view name, const HtmlAttributes&) override {
+        events.push_back(std::string("<").append(name).append(">"));
+    }
     void end_tag(std::string_view name) override { events.push_back(std::string("</").append(name).append(">")); }
     void text(std::string_view chunk) override { events.emplace_back(chunk); }
     Events events;
@@ -61,6 +64,39 @@ TEST(HtmlTokenizer, SelfClosingStartTagsDeliverStartAndEnd) {
         // A self-closing script starts no raw text.
         {"<script/><p>x</p>", {"<script>", "</script>", "<p>", "x", "</p>"}},
     });
+}
+
+// Records the attribute asked for of every start tag ("-" when it has none).
+class AttributeRecorder : public HtmlEventHandler {
+public:
+    explicit AttributeRecorder(std::string name) : name_(std::move(name)) {}
+    void start_tag(std::string_view, const HtmlAttributes& attributes) override {
+        values.push_back(attributes.value(name_).value_or("-"));
+    }
+    void end_tag(std::string_view) override {}
+    void text(std::string_view) override {}
+    std::vector<std::string> values;
+
+private:
+    std::string name_;
+};
+
+TEST(HtmlTokenizer, ReadsAttributesWhenAsked) {
+    const std::tuple<std::string, std::string, std::vector<std::string>> cases[] = {
+        {"<div class=\"story main\" id=x>", "class", {"story main"}},
+        {"<DIV CLASS='a>b'>", "class", {"a>b"}},
+        {"<p id=eins class=zwei/>", "class", {"zwei/"}},
+        {"<input hidden><input type=text>", "hidden", {"", "-"}},
+        {"<a title=\"Fisch &amp; Chips\" title=zweiter>", "title", {"Fisch & Chips"}},
+        {"<p/class=x>", "class", {"x"}},
+        {"<p data-class=x>", "class", {"-"}},
+        {"<b =x class = y >", "class", {"y"}},
+    };
+    for (const auto& [html, name, values] : cases) {
+        AttributeRecorder recorder(name);
+        tokenize_html(html, recorder);
+        EXPECT_EQ(recorder.values, values) << html;
+    }
 }
 
 TEST(HtmlTokenizer, ScriptAndStyleHoldRawTextUpToTheirOwnEndTag) {

@@ -48,13 +48,13 @@ TEST_F(ItemAnalysisTest, UsefulPageGivesExtractiveSummary) {
     const ArticleRecord record = analyze_item(item, {"Tessholm", "Utersand", "Brunsholt", "Nordsee"});
     const std::string after = utc_now();
 
-    // The page title opens the page text and so the first sentence.
-    const std::string page_text = page_title + " " + sentences[0] + " " + sentences[1] + " " + sentences[2];
+    // The page title stays the title: the text is the article's paragraphs.
+    const std::string page_text = sentences[0] + " " + sentences[1] + " " + sentences[2];
     ASSERT_GE(code_point_count(page_text), 240u);
     EXPECT_TRUE(record.content_available);
     EXPECT_EQ(record.error, "");
     EXPECT_EQ(record.summary, page_text);
-    EXPECT_EQ(record.key_points, (List{page_title + " " + sentences[0], sentences[1], sentences[2]}));
+    EXPECT_EQ(record.key_points, sentences);
     // "Utersand" stands in the page's title, "Tessholm" only in its text.
     EXPECT_EQ(record.matched_keywords, (List{"Tessholm", "Utersand"}));
     EXPECT_EQ(record.relevance_score, 58);

@@ -18,7 +18,7 @@ void TextParts::push_back(std::string_view chunk) {
     ++count_;
 }
 
-void ArticleTextParser::start_tag(std::string_view name) {
+void ArticleTextParser::start_tag(std::string_view name, const HtmlAttributes&) {
     if (is_skip_tag(name)) ++skip_depth;
     // Also inside a skipped element: an svg's title switches the capture on.
     if (name == "title") in_title = true;
@@ -33,7 +33,7 @@ void ArticleTextParser::end_tag(std::string_view name) {
 void ArticleTextParser::text(std::string_view chunk) {
     if (skip_depth > 0) return;
     if (in_title) title_parts.push_back(chunk);
-    parts.push_back(chunk);
+    if (!in_title || title_in_text) parts.push_back(chunk);
 }
 
 }  // namespace tessholm

@@ -1,6 +1,6 @@
 // The handler that collects the readable text of a page from the HTML
 // tokenizer's events: all text outside navigation and technical elements,
-// the page title included, and the title's text on its own.
+// the page title included unless asked not to, and the title's text on its own.
 #pragma once
 
 #include <array>
@@ -34,11 +34,12 @@ public:
     static constexpr std::array<std::string_view, 8> SKIP_TAGS = {"nav",   "svg",    "form",   "aside",
                                                                   "style", "footer", "script", "noscript"};
 
-    void start_tag(std::string_view name) override;
+    void start_tag(std::string_view name, const HtmlAttributes& attributes) override;
     void end_tag(std::string_view name) override;
     void text(std::string_view chunk) override;
 
-    TextParts parts;             // every chunk outside skipped elements, the title's included
+    bool title_in_text = true;   // whether the title's chunks are part of the text
+    TextParts parts;             // every chunk outside skipped elements, the title's when asked
     std::size_t skip_depth = 0;  // skipped elements open at present
     TextParts title_parts;       // chunks seen while a title element is open
     bool in_title = false;

@@ -83,9 +83,9 @@ private:
 
 // A page that cannot stand for the article (a consent wall, a Google redirect
 // page) counts as not read.
-ArticlePage readable_page(FetchedBody fetched) {
+ArticlePage readable_page(FetchedBody fetched, ArticleTextMode mode) {
     if (std::optional<std::string> refusal = google_page_refusal(fetched.final_url)) throw FetchError(*refusal);
-    return read_article_page(std::move(fetched));
+    return read_article_page(std::move(fetched), mode);
 }
 
 }  // namespace
@@ -112,7 +112,8 @@ ArticlePage OrderedAnalysis::read_page(const ArticleAddress& address, std::futur
     // Past the run's time limit, what is not read yet is not read, and says why.
     try {
         if (address.url.empty()) throw FetchError(address.failure);
-        return readable_page(page_ahead != nullptr ? page_ahead->get() : fetch_bytes(address.url, pages_.limits));
+        return readable_page(page_ahead != nullptr ? page_ahead->get() : fetch_bytes(address.url, pages_.limits),
+                             pages_.text_mode);
     } catch (const FetchError&) {
         if (time_limit_.reached()) throw FetchError(limit_message_);
         throw;

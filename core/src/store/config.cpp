@@ -70,6 +70,13 @@ std::string config::google_news_service_url(const Json& config) {
     return std::string(GOOGLE_NEWS_SERVICE_URL);
 }
 
+ArticleTextMode config::article_text_mode(const Json& config) {
+    const auto found = config.find(ARTICLE_TEXT);
+    const bool whole_page =
+        found != config.end() && found->is_string() && found->get_ref<const std::string&>() == ARTICLE_TEXT_WHOLE_PAGE;
+    return whole_page ? ArticleTextMode::whole_page : ArticleTextMode::main_content;
+}
+
 fs::path config_path(const fs::path& root) { return root / "config.json"; }
 
 ConfigReading read_config(const fs::path& root) {

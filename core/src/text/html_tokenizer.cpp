@@ -21,6 +21,66 @@ bool ends_attribute_name(char c) { return ends_tag_name(c) || c == '='; }
 // The position after the ">" at `gt`, or UNFINISHED when there is none.
 std::size_t after(std::size_t gt) { return gt == std::string_view::npos ? UNFINISHED : gt + 1; }
 
+std::size_t skip_markup_white_space(std::string_view html, std::size_t pos) {
+    while (pos < html.size() && is_markup_white_space(html[pos])) ++pos;
+    return pos;
+}
+
+struct AttributeSpan {
+    std::string_view name;
+    std::string_view value;  // raw, without quotes
+};
+
+// `pos` is at the first character of an attribute name (which may be "=").
+// Returns the position after the attribute, or UNFINISHED.
+std::size_t read_attribute(std::string_view html, std::size_t pos, AttributeSpan& attribute) {
+    const std::size_t name_start = pos++;
+    while (pos < html.size() && !ends_attribute_name(html[pos])) ++pos;
+    attribute = {html.substr(name_start, pos - name_start), {}};
+    pos = skip_markup_white_space(html, pos);
+    if (pos >= html.size() || html[pos] != '=') return pos;
+    pos = skip_markup_white_space(html, pos + 1);
+    if (pos >= html.size()) return UNFINISHED;
+    const char quote = html[pos];
+    if (quote == '"' || quote == '\'') {
+        const std::size_t close = html.find(quote, pos + 1);
+        if (close == std::string_view::npos) return UNFINISHED;
+        attribute.value = html.substr(pos + 1, close - pos - 1);
+        return close + 1;
+    }
+    const std::size_t value_start = pos;
+    while (pos < html.size() && !is_markup_white_space(html[pos]) && html[pos] != '>') ++pos;
+    attribute.value = html.substr(value_start, pos - value_start);
+    return pos;
+}
+
+// Walks a start tag's markup after its name: calls `found` for each
+// attribute and returns the position of the closing ">" (of "/>" when
+// `self_closing` is set), or UNFINISHED.
+template <typename Found>
+std::size_t read_attributes(std::string_view html, std::size_t pos, bool& self_closing, Found&& found) {
+    self_closing = false;
+    while (pos < html.size()) {
+        const char c = html[pos];
+        if (c == '>') return pos;
+        if (c == '/') {
+            if (pos + 1 < html.size() && html[pos + 1] == '>') {
+                self_closing = true;
+                return pos;
+            }
+            ++pos;
+        } else if (is_markup_white_space(c)) {
+            ++pos;
+        } else {
+            AttributeSpan attribute;
+            pos = read_attribute(html, pos, attribute);
+            if (pos == UNFINISHED) return UNFINISHED;
+            if (found(attribute)) return pos;
+        }
+    }
+    return UNFINISHED;
+}
+
 class Tokenizer {
 public:
     Tokenizer(std::string_view html, HtmlEventHandler& handler) : html_(html), handler_(handler) {}
@@ -62,26 +122,10 @@ private:
         if (pos == html_.size()) return UNFINISHED;
         const std::string_view name = lower_case_name(html_.substr(open + 1, pos - open - 1));
         bool self_closing = false;
-        while (true) {
-            if (pos >= html_.size()) return UNFINISHED;
-            const char c = html_[pos];
-            if (c == '>') break;
-            if (c == '/') {
-                if (pos + 1 < html_.size() && html_[pos + 1] == '>') {
-                    self_closing = true;
-                    ++pos;
-                    break;
-                }
-                ++pos;
-            } else if (is_markup_white_space(c)) {
-                ++pos;
-            } else {
-                pos = skip_attribute(pos);
-                if (pos == UNFINISHED) return UNFINISHED;
-            }
-        }
-        const std::size_t end = pos + 1;
-        handler_.start_tag(name);
+        const std::size_t close = read_attributes(html_, pos, self_closing, [](const AttributeSpan&) { return false; });
+        if (close == UNFINISHED) return UNFINISHED;
+        const std::size_t end = close + (self_closing ? 2 : 1);
+        handler_.start_tag(name, HtmlAttributes(html_.substr(pos, close - pos)));
         if (self_closing) {
             handler_.end_tag(name);
             return end;
@@ -90,24 +134,7 @@ private:
         return end;
     }
 
-    // `pos` is at the first character of an attribute name (which may be "=").
-    std::size_t skip_attribute(std::size_t pos) {
-        ++pos;
-        while (pos < html_.size() && !ends_attribute_name(html_[pos])) ++pos;
-        pos = skip_markup_white_space(pos);
-        if (pos >= html_.size() || html_[pos] != '=') return pos;
-        pos = skip_markup_white_space(pos + 1);
-        if (pos >= html_.size()) return UNFINISHED;
-        const char quote = html_[pos];
-        if (quote == '"' || quote == '\'') return after(html_.find(quote, pos + 1));
-        while (pos < html_.size() && !is_markup_white_space(html_[pos]) && html_[pos] != '>') ++pos;
-        return pos;
-    }
-
-    std::size_t skip_markup_white_space(std::size_t pos) const {
-        while (pos < html_.size() && is_markup_white_space(html_[pos])) ++pos;
-        return pos;
-    }
+    std::size_t skip_markup_white_space(std::size_t pos) const { return tessholm::skip_markup_white_space(html_, pos); }
 
     // Raw text from `pos` up to the element's own end tag, or to the end.
     std::size_t read_raw_text(std::size_t pos, std::string_view name) {
@@ -224,6 +251,25 @@ private:
 };
 
 }  // namespace
+
+std::optional<std::string> HtmlAttributes::value(std::string_view name) const {
+    std::optional<std::string> result;
+    bool self_closing = false;
+    read_attributes(markup_, 0, self_closing, [&](const AttributeSpan& attribute) {
+        if (!equals_ignoring_ascii_case(attribute.name, name)) return false;
+        result = decode_character_references(attribute.value);
+        return true;
+    });
+    return result;
+}
+
+void HtmlAttributes::for_each(const std::function<void(std::string_view, std::string_view)>& visit) const {
+    bool self_closing = false;
+    read_attributes(markup_, 0, self_closing, [&](const AttributeSpan& attribute) {
+        visit(attribute.name, attribute.value);
+        return false;
+    });
+}
 
 void tokenize_html(std::string_view html, HtmlEventHandler& handler) { Tokenizer(html, handler).run(); }
 

@@ -102,6 +102,8 @@ bool is_white_space(char32_t c) {
     return u_isUWhiteSpace(static_cast<UChar32>(c));
 }
 
+void clean_decoded_text(std::string& text) { collapse_white_space_and_drop_controls(text); }
+
 std::string clean_text(std::string_view text) {
     std::string cleaned = decode_character_references(text);
     collapse_white_space_and_drop_controls(cleaned);

@@ -1,8 +1,12 @@
-// Turns a web page into plain readable text and the page's title: every piece
-// of text outside navigation and technical elements (nav, svg, form, aside,
-// style, footer, script, noscript), joined by blanks and cleaned. There is no
-// search for the main article. Extraction never fails: malformed bytes become
-// U+FFFD and malformed markup is read leniently. No shared state.
+// Turns a web page into plain readable text and the page's title. By default
+// the text is the article alone, found in the page's structure (see
+// main_content.h): menus, teasers, comments and banners around it are left
+// out, and so is the title. A page in which no article is found gives its
+// whole text without the title. On request the text is the whole page's:
+// every piece of text outside navigation and technical elements (nav, svg,
+// form, aside, style, footer, script, noscript), the title included.
+// Extraction never fails: malformed bytes become U+FFFD and malformed markup
+// is read leniently. No shared state.
 #pragma once
 
 #include "tessholm/net/web_fetcher.h"
@@ -13,6 +17,11 @@
 
 namespace tessholm {
 
+enum class ArticleTextMode {
+    main_content,  // the article alone
+    whole_page,    // all text outside navigation and technical elements, the title included
+};
+
 // Texts cleaned with clean_text: one line each, possibly empty.
 struct ArticleText {
     std::string text;
@@ -21,7 +30,8 @@ struct ArticleText {
 
 // Decodes the bytes with the charset that the Content-Type value names (UTF-8
 // when it names none or an unknown one) and extracts text and title.
-ArticleText extract_article_text(std::string_view bytes, std::string_view content_type = {});
+ArticleText extract_article_text(std::string_view bytes, std::string_view content_type = {},
+                                 ArticleTextMode mode = ArticleTextMode::main_content);
 
 // The text of a feed summary without its markup, cleaned.
 std::string strip_markup(std::string_view html);
@@ -46,7 +56,7 @@ inline constexpr const char* COMPRESSED_WITHOUT_TEXT = "Komprimierte Antwort ohn
 // Extracts a fetched page as UTF-8, whatever its Content-Type or markup
 // declares. Throws FetchError (COMPRESSED_WITHOUT_TEXT) for a compressed body
 // that holds neither text nor title.
-ArticlePage read_article_page(FetchedBody fetched);
+ArticlePage read_article_page(FetchedBody fetched, ArticleTextMode mode = ArticleTextMode::main_content);
 
 // Fetches the page (fetch_bytes with article_page_limits) and reads it with
 // read_article_page. Throws FetchError.

@@ -75,6 +75,7 @@ inline constexpr std::chrono::seconds RUN_TIME_LIMIT = std::chrono::minutes(8);
 struct PageReading {
     TransferLimits transfers;  // max_transfers 1 reads one page after another
     FetchLimits limits = article_page_limits();
+    ArticleTextMode text_mode = ArticleTextMode::main_content;
     // Feeds and pages not read by then are not read in this run: their feeds
     // fail, their items are analysed from the feed's preview and again when
     // their link comes back.

@@ -3,6 +3,7 @@
 // file is unusable; writing throws FileError.
 #pragma once
 
+#include "tessholm/intake/article_page.h"
 #include "tessholm/json/json.h"
 
 #include <array>
@@ -39,6 +40,11 @@ inline constexpr std::array<std::string_view, 6> UPDATE_KEYS = {
 inline constexpr std::string_view WINDOW_LAYOUT = "window_layout";
 // Whether and how often the window fetches by itself; written by the window alone.
 inline constexpr std::string_view AUTOMATIC_FETCH = "automatic_fetch";
+// What text of an article page the analysis reads: "hauptinhalt" (the
+// article alone, the default) or "ganze_seite" (all readable text of the page).
+inline constexpr std::string_view ARTICLE_TEXT = "article_text";
+inline constexpr std::string_view ARTICLE_TEXT_MAIN_CONTENT = "hauptinhalt";
+inline constexpr std::string_view ARTICLE_TEXT_WHOLE_PAGE = "ganze_seite";
 // Where Google News links are decoded when not at Google News itself (a
 // mirror; tests use a loopback server); absent in ordinary use.
 inline constexpr std::string_view GOOGLE_NEWS_SERVICE = "google_news_service_url";
@@ -50,6 +56,8 @@ void set_feed_urls(Json& config, const std::vector<std::string>& urls);
 // The Google News service to decode links at: the configured http(s)
 // address, else Google News itself.
 std::string google_news_service_url(const Json& config);
+// The configured article text; the article alone for any other value.
+ArticleTextMode article_text_mode(const Json& config);
 }  // namespace config
 
 std::filesystem::path config_path(const std::filesystem::path& root);

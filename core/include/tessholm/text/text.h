@@ -18,6 +18,10 @@ std::string utc_now();
 // UTF-8 pass through unchanged.
 std::string clean_text(std::string_view text);
 
+// clean_text for a text whose references are decoded already: the same
+// without decoding, in place.
+void clean_decoded_text(std::string& text);
+
 // SHA-256 of the bytes, as 64 lower-case hex digits.
 std::string sha256_hex(std::string_view bytes);
 
