@@ -40,6 +40,10 @@ const std::string COOKIE_BANNER =
     "<div class=\"cookie-consent\"><p>Wir verwenden Cookies, um Ihnen das beste Nutzererlebnis zu bieten, und "
     "teilen Daten mit Partnern.</p><a href=\"/ok\">Akzeptieren</a></div>\n";
 
+const std::string CAPTIONED_PHOTO =
+    "<figure><img src=\"/bild.jpg\" alt=\"Fähre\"><figcaption>Die Fähre liegt im Hafen von Brunsholt fest. "
+    "Foto: Inselbote</figcaption></figure>\n";
+
 struct PageCase {
     std::string name;
     std::string html;
@@ -50,8 +54,8 @@ TEST(ArticleText, KeepsTheArticleAndDropsWhatSurroundsIt) {
     const std::string byline = "<p class=\"byline\">Von Hanna Meyer, 12. März</p>";
     const PageCase cases[] = {
         {"article element between menus, teasers and comments",
-         HEAD + "<body>" + COOKIE_BANNER + MENU + "<article><h1>Fähre fällt aus</h1>" + byline + PARAGRAPHS +
-             "</article>" + RELATED + COMMENTS +
+         HEAD + "<body>" + COOKIE_BANNER + MENU + "<article><h1>Fähre fällt aus</h1>" + byline + CAPTIONED_PHOTO +
+             PARAGRAPHS + "</article>" + RELATED + COMMENTS +
              "<div class=\"footer\">Impressum Datenschutz Kontakt</div></body></html>",
          ARTICLE},
         {"the whole body inside a form, as older site builders make it",
@@ -130,9 +134,9 @@ TEST(ArticleTextCorpus, KeepsTheArticlesOfRealNewsPages) {
     const CorpusScore main_content =
         score_corpus(folder, [](const std::string& page) { return extract_article_text(page).text; });
     EXPECT_EQ(main_content.pages, 121u);
-    EXPECT_GE(main_content.precision, 0.94);
+    EXPECT_GE(main_content.precision, 0.95);
     EXPECT_GE(main_content.recall, 0.96);
-    EXPECT_GE(main_content.f1(), 0.95);
+    EXPECT_GE(main_content.f1(), 0.955);
 }
 
 }  // namespace

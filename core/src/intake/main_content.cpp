@@ -46,7 +46,7 @@ bool is_list(PageTag tag) { return tag == PageTag::ul || tag == PageTag::ol; }
 // Elements that hold no article text wherever they stand.
 bool is_clutter_element(PageTag tag) {
     return tag == PageTag::nav || tag == PageTag::aside || tag == PageTag::footer || tag == PageTag::header ||
-           tag == PageTag::title;
+           tag == PageTag::title || tag == PageTag::figcaption;
 }
 
 // How strictly the search reads the page. A page whose article it misses

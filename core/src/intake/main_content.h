@@ -1,7 +1,9 @@
 // Finds the article in a page's tree and returns its text without the page
-// around it. Paragraphs are scored by their length and commas; each score
-// goes to the paragraph's container and, weaker, to the containers around
-// it, weighed by class and id hints and by how much of the text is links.
+// around it: menus, asides, headers, footers, picture captions and hidden or
+// clutter-named elements count for nothing. Paragraphs are scored by their
+// length and commas; each score goes to the paragraph's container and,
+// weaker, to the containers around it, weighed by class and id hints and by
+// how much of the text is links.
 // The best container and its siblings of similar worth are the article;
 // inside it, link lists, forms, tables and boxes that look like clutter are
 // dropped, and so are headings of the page's title (h1).
