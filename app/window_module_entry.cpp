@@ -1,8 +1,8 @@
 // The window module's entry point (see window_module.h).
 #include "console_output.h"
 #include "exit_status.h"
-#include "run_gui.h"
 #include "tessholm/files/path_text.h"
+#include "window/run_gui.h"
 #include "window_module.h"
 
 #include <exception>

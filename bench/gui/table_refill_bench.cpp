@@ -12,15 +12,15 @@
 // - BM_MarkTopicRead / BM_MarkAllRead: how long the window thread stands
 //   still when a click on an unread topic marks it read, and when
 //   "Alle als gelesen markieren" marks a store of unread articles read.
-#include "alert_app.h"
-#include "alert_app_test_access.h"
 #include "bench_data.h"
-#include "table_content.h"
 #include "tessholm/store/article_store.h"
 #include "tessholm/store/config.h"
 #include "tessholm/store/read_state.h"
 #include "tessholm/topics/topics.h"
 #include "tessholm/update/update_policy.h"
+#include "topics/table_content.h"
+#include "window/alert_app.h"
+#include "window/alert_app_test_access.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -7,10 +7,10 @@
 //   adds for the search.
 // Both type "fähre tessholm" letter by letter and then delete it again, so
 // that the queries narrow and widen the list as a user's do.
-#include "alert_app.h"
-#include "alert_app_test_access.h"
 #include "bench_data.h"
-#include "topic_filter.h"
+#include "topics/topic_filter.h"
+#include "window/alert_app.h"
+#include "window/alert_app_test_access.h"
 
 #include <QApplication>
 #include <QKeyEvent>

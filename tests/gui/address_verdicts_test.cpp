@@ -1,8 +1,8 @@
 // The window's two judges of addresses, the feed field and the link opener,
 // on the addresses that the core's uses are judged on.
 #include "address_verdict_cases.h"
-#include "desktop_services.h"
-#include "feed_list_check.h"
+#include "platform/desktop_services.h"
+#include "settings/feed_list_check.h"
 #include "tessholm/text/text.h"
 
 #include <gtest/gtest.h>

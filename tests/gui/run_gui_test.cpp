@@ -1,6 +1,6 @@
 // Window start-up: a stored overdue update refuses the window; otherwise the
 // window runs until it is closed.
-#include "run_gui.h"
+#include "window/run_gui.h"
 #include "window_fixture.h"
 
 #include <QApplication>

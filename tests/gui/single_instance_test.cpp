@@ -1,6 +1,6 @@
 // One window per session and the taskbar identity, against the real Windows
 // calls (on Linux machines under Wine).
-#include "single_instance.h"
+#include "platform/single_instance.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // a run is in progress, a box is open or another process holds the program
 // folder, one run after a long sleep, and "Beim Start abrufen". A fake clock stands for the
 // wall clock where the test decides when a run is due.
-#include "automatic_fetch_settings.h"
 #include "sample_site.h"
+#include "settings/automatic_fetch_settings.h"
 #include "tessholm/json/json.h"
 #include "tessholm/store/folder_lock.h"
 #include "window_fixture.h"

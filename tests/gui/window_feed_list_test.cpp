@@ -2,7 +2,7 @@
 // are no http or https links are refused with their line numbers, repeats
 // are saved once, Tab leaves the field, and closing with an edited list asks
 // whether to save it.
-#include "feed_list_check.h"
+#include "settings/feed_list_check.h"
 #include "tessholm/json/json.h"
 #include "window_fixture.h"
 

@@ -6,7 +6,7 @@
 #include "tessholm/store/config.h"
 #include "tessholm/store/folder_lock.h"
 #include "tessholm/topics/topics.h"
-#include "topic_view.h"
+#include "topics/topic_view.h"
 #include "window_fixture.h"
 
 #include <QMainWindow>

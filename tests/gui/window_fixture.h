@@ -3,12 +3,12 @@
 // update check pointed at a loopback server that publishes version.json.
 #pragma once
 
-#include "alert_app.h"
-#include "alert_app_test_access.h"
-#include "desktop_services.h"
 #include "loopback_http_server.h"
+#include "platform/desktop_services.h"
+#include "platform/tray_icon.h"
 #include "temp_folder.h"
-#include "tray_icon.h"
+#include "window/alert_app.h"
+#include "window/alert_app_test_access.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,7 +1,7 @@
 // Nothing fails silently and the keyboard reaches everything: a link or the
 // report that the browser cannot open is reported with its address; Enter,
 // F5, Ctrl+F and the buttons' Alt letters.
-#include "desktop_services.h"
+#include "platform/desktop_services.h"
 #include "window_fixture.h"
 
 #include <QApplication>

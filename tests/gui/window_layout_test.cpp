@@ -3,7 +3,7 @@
 #include "tessholm/store/article_store.h"
 #include "tessholm/store/config.h"
 #include "tessholm/topics/topics.h"
-#include "topic_table_columns.h"
+#include "topics/topic_table_columns.h"
 #include "window_fixture.h"
 
 #include <QApplication>

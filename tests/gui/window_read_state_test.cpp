@@ -5,7 +5,7 @@
 #include "sample_site.h"
 #include "tessholm/json/json.h"
 #include "tessholm/store/read_state.h"
-#include "topic_view.h"
+#include "topics/topic_view.h"
 #include "window_fixture.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // The window fits the available area of the screen it opens on, at the
 // first start and from a saved layout, on a small or strongly scaled screen.
+#include "window/window_size.h"
 #include "window_fixture.h"
-#include "window_size.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>

@@ -4,8 +4,8 @@
 // the computer's local zone.
 #include "tessholm/store/article_store.h"
 #include "tessholm/topics/topics.h"
-#include "topic_filter.h"
-#include "topic_view.h"
+#include "topics/topic_filter.h"
+#include "topics/topic_view.h"
 #include "window_fixture.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 // The tray notice of news: its decision and text, its tooltip, and a click
 // on it that brings the window back with the newest topic of the news
 // selected. The offscreen platform has no tray: the notices are recorded.
+#include "platform/tray_icon.h"
 #include "sample_site.h"
 #include "tessholm/store/article_store.h"
 #include "tessholm/topics/topics.h"
-#include "tray_icon.h"
 #include "window_fixture.h"
 
 #include <QLineEdit>

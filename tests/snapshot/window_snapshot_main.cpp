@@ -2,8 +2,8 @@
 // selected, into a PNG file, to look at the detail view's text styles. The
 // window has the given size, by default one tall enough for the whole detail text.
 //   tessholm_window_snapshot <program folder> <output.png> [WIDTHxHEIGHT]
-#include "alert_app.h"
-#include "alert_app_test_access.h"
+#include "window/alert_app.h"
+#include "window/alert_app_test_access.h"
 
 #include <QApplication>
 #include <QListWidget>

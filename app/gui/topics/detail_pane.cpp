@@ -1,0 +1,36 @@
+#include "topics/detail_pane.h"
+
+#include "parts/window_parts.h"
+#include "parts/window_style.h"
+#include "topics/topic_view.h"
+
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace tessholm {
+
+DetailPane::DetailPane(QWidget* parent) : QGroupBox(QStringLiteral("Inhalt des ausgewählten Themas"), parent) {
+    detail_ = new QTextEdit;
+    detail_->setObjectName(QStringLiteral("detail"));
+    detail_->setReadOnly(true);
+    detail_->setAcceptRichText(false);
+    detail_->setLineWrapMode(QTextEdit::WidgetWidth);
+    detail_->setWordWrapMode(QTextOption::WordWrap);
+    detail_->setFont(ui_font(11));
+    detail_->setFrameShape(QFrame::NoFrame);
+    detail_->setAttribute(Qt::WA_MacShowFocusRect, false);
+    detail_->setStyleSheet(QStringLiteral("QTextEdit#detail { background-color: %1; color: %2; border: none; }")
+                               .arg(QLatin1String(DETAIL_BACKGROUND), QLatin1String(DETAIL_TEXT_COLOR)));
+    set_detail_inner_space(*detail_->document());
+    detail_->viewport()->setCursor(Qt::ArrowCursor);
+    group_content(*this)->addWidget(detail_);
+}
+
+void DetailPane::show_topic(const TopicGroup& topic, const std::vector<ArticleRecord>& records) {
+    write_detail_text(*detail_->document(), topic_detail_pieces(topic, records));
+}
+
+void DetailPane::clear() { detail_->clear(); }
+
+}  // namespace tessholm

@@ -1,0 +1,74 @@
+#include "topics/topic_filter.h"
+
+#include "parts/qt_text.h"
+#include "tessholm/record_index.h"
+
+#include <utility>
+
+namespace tessholm {
+namespace {
+
+// One form for comparing: composed characters (an umlaut typed and an umlaut
+// from a page that stored it as two code points meet), no case, and umlauts
+// and ß written out as German keyboards without them type them (ä as ae,
+// ß as ss), so that "faehre" finds "Fähre" and "Fähre" finds "Faehre".
+QString folded(const QString& text) {
+    QString form = text.normalized(QString::NormalizationForm_C).toCaseFolded();
+    form.replace(QChar(0x00E4), QLatin1String("ae"));
+    form.replace(QChar(0x00F6), QLatin1String("oe"));
+    form.replace(QChar(0x00FC), QLatin1String("ue"));
+    form.replace(QChar(0x00DF), QLatin1String("ss"));
+    return form;
+}
+
+QString searchable_text(const TopicGroup& topic, const RecordIndex& by_id) {
+    QStringList parts{to_qstring(topic.label)};
+    for (const std::string& id : topic.article_ids) {
+        const ArticleRecord* found = by_id.find(id);
+        if (found == nullptr) continue;
+        parts << to_qstring(found->title) << to_qstring(found->source);
+    }
+    for (const std::string& category : topic.categories) parts << to_qstring(category);
+    parts << to_qstring(topic.summary);
+    // A line break between the parts: no word runs from one into the next.
+    return folded(parts.join(QLatin1Char('\n')));
+}
+
+}  // namespace
+
+std::vector<QString> searchable_texts(const std::vector<TopicGroup>& groups,
+                                      const std::vector<ArticleRecord>& records) {
+    const RecordIndex by_id(records);
+    std::vector<QString> texts;
+    texts.reserve(groups.size());
+    for (const TopicGroup& topic : groups) texts.push_back(searchable_text(topic, by_id));
+    return texts;
+}
+
+void TopicFilter::set_texts(std::vector<QString> texts) {
+    texts_ = std::move(texts);
+    _match();
+}
+
+void TopicFilter::set_query(const QString& query) {
+    words_ = folded(query).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    _match();
+}
+
+void TopicFilter::_match() {
+    matches_.assign(texts_.size(), 0);
+    match_count_ = 0;
+    for (std::size_t position = 0; position < texts_.size(); ++position) {
+        bool all_found = true;
+        for (const QString& word : words_) {
+            if (!texts_[position].contains(word)) {
+                all_found = false;
+                break;
+            }
+        }
+        matches_[position] = all_found ? 1 : 0;
+        if (all_found) ++match_count_;
+    }
+}
+
+}  // namespace tessholm

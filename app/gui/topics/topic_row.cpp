@@ -1,0 +1,73 @@
+#include "topics/topic_row.h"
+
+#include "parts/qt_text.h"
+#include "topics/topic_relevance.h"
+
+#include <QCollator>
+#include <QHash>
+#include <QLocale>
+
+#include <utility>
+
+namespace tessholm {
+namespace {
+
+template <typename Value>
+int three_way(const Value& a, const Value& b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// A collator serves one thread: each caller makes its own.
+QCollator german_order() {
+    QCollator german(QLocale(QLocale::German, QLocale::Germany));
+    german.setCaseSensitivity(Qt::CaseInsensitive);
+    german.setNumericMode(true);
+    return german;
+}
+
+}  // namespace
+
+int compare_sort_keys(const TopicSortKey& a, const TopicSortKey& b) {
+    if (a.index() != b.index()) return three_way(a.index(), b.index());  // none first
+    if (const auto* number = std::get_if<std::int64_t>(&a)) return three_way(*number, std::get<std::int64_t>(b));
+    if (const auto* key = std::get_if<QCollatorSortKey>(&a)) return key->compare(std::get<QCollatorSortKey>(b));
+    return 0;
+}
+
+std::vector<TopicRowCells> topic_row_cells(const std::vector<TopicGroup>& groups,
+                                           const std::vector<ArticleRecord>& records) {
+    const QCollator collator = german_order();
+    const RecordIndex by_id(records);
+    // Categories repeat from topic to topic: one key per text.
+    QHash<QString, QCollatorSortKey> keys;
+    const auto key_of = [&](const QString& text) {
+        auto found = keys.constFind(text);
+        if (found == keys.constEnd()) found = keys.insert(text, collator.sortKey(text));
+        return *found;
+    };
+    std::vector<TopicRowCells> rows;
+    rows.reserve(groups.size());
+    for (const TopicGroup& topic : groups) {
+        TopicRowCells row{topic_row_texts(topic, by_id), {}};
+        for (std::size_t column = 0; column < TOPIC_COLUMNS.size(); ++column) {
+            const QString& text = row.texts[static_cast<qsizetype>(column)];
+            TopicSortKey& key = row.sort_keys[column];
+            switch (TOPIC_COLUMNS[column].field) {
+                case TopicField::newest:
+                    if (const auto newest = read_stored_date_time(topic.newest_published))
+                        key = newest->toMSecsSinceEpoch();
+                    break;
+                case TopicField::article_count: key = static_cast<std::int64_t>(topic.article_ids.size()); break;
+                case TopicField::relevance: key = std::int64_t{relevance_rank(to_utf8(text))}; break;
+                case TopicField::title: key = collator.sortKey(text); break;  // hardly ever repeats
+                case TopicField::category: key = key_of(text); break;
+                case TopicField::state:
+                case TopicField::new_count: break;  // the model sorts these by the read state
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+}  // namespace tessholm
