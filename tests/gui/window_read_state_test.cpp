@@ -107,6 +107,20 @@ TEST_F(WindowReadState, selecting_marks_a_topic_read_and_the_state_survives_a_re
     EXPECT_EQ(shown_state(), QStringList({READ + " 0", READ + " 0", UNREAD + " 1 fett"}));
 }
 
+TEST_F(WindowReadState, unread_counts_are_the_boards_own_and_leave_the_runs_new_counts_alone) {
+    write_store_with_deich_read();
+    AlertApp& alert = open_window();
+    const TopicBoard& board = AlertAppTestAccess::topic_board(alert);
+    ASSERT_EQ(board.topics().size(), 3u);
+    EXPECT_EQ(board.unread_counts(), (std::vector<std::size_t>{0, 2, 1}));
+    // Opened without a run: no topic holds an article new in a run.
+    for (const TopicGroup& topic : board.topics()) EXPECT_EQ(topic.new_article_count, 0) << topic.label;
+
+    click_row(2);
+    EXPECT_EQ(board.unread_counts(), (std::vector<std::size_t>{0, 2, 0}));
+    for (const TopicGroup& topic : board.topics()) EXPECT_EQ(topic.new_article_count, 0) << topic.label;
+}
+
 TEST_F(WindowReadState, a_missing_state_counts_the_store_as_read_and_what_a_run_adds_is_unread) {
     LoopbackHttpServer site;
     serve_sample_site(site);

@@ -27,8 +27,8 @@ DetailPane::DetailPane(QWidget* parent) : QGroupBox(QStringLiteral("Inhalt des a
     group_content(*this)->addWidget(detail_);
 }
 
-void DetailPane::show_topic(const TopicGroup& topic, const std::vector<ArticleRecord>& records) {
-    write_detail_text(*detail_->document(), topic_detail_pieces(topic, records));
+void DetailPane::show_topic(const TopicGroup& topic, std::size_t unread_count, const RecordIndex& records) {
+    write_detail_text(*detail_->document(), topic_detail_pieces(topic, unread_count, records));
 }
 
 void DetailPane::clear() { detail_->clear(); }

@@ -2,11 +2,12 @@
 // text (detail), read-only, in the five text styles of window_style.h.
 #pragma once
 
+#include "tessholm/record_index.h"
 #include "tessholm/records.h"
 
 #include <QGroupBox>
 
-#include <vector>
+#include <cstddef>
 
 class QTextEdit;
 
@@ -18,8 +19,8 @@ class DetailPane : public QGroupBox {
 public:
     explicit DetailPane(QWidget* parent = nullptr);
 
-    // The topic with its articles found among records.
-    void show_topic(const TopicGroup& topic, const std::vector<ArticleRecord>& records);
+    // The topic with its articles found among records; unread_count of them unread.
+    void show_topic(const TopicGroup& topic, std::size_t unread_count, const RecordIndex& records);
     void clear();
 
 private:

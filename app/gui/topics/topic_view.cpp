@@ -75,20 +75,20 @@ QStringList topic_row_texts(const TopicGroup& topic, const RecordIndex& records)
     return texts;
 }
 
-std::vector<DetailPiece> topic_detail_pieces(const TopicGroup& topic, const std::vector<ArticleRecord>& records) {
+std::vector<DetailPiece> topic_detail_pieces(const TopicGroup& topic, std::size_t unread_count,
+                                             const RecordIndex& records) {
     std::vector<DetailPiece> pieces{
         {to_qstring(topic.label) + QLatin1Char('\n'), DetailStyle::title},
         {QStringLiteral("Zusammenfassung\n"), DetailStyle::section},
         {to_qstring(topic.summary) + QStringLiteral("\n\n"), DetailStyle::body},
         {QString::number(topic.article_ids.size()) + QStringLiteral(" Beiträge") + BULLET +
-             QString::number(topic.new_article_count) + QStringLiteral(" neu") + BULLET + joined_categories(topic) +
+             QString::number(unread_count) + QStringLiteral(" neu") + BULLET + joined_categories(topic) +
              QLatin1Char('\n'),
          DetailStyle::meta},
     };
-    const RecordIndex by_id(records);
     const std::size_t before_articles = pieces.size();
     for (const std::string& id : topic.article_ids) {
-        const ArticleRecord* record = by_id.find(id);
+        const ArticleRecord* record = records.find(id);
         if (record == nullptr) continue;  // not in the store: nothing to show
         if (pieces.size() == before_articles) pieces.push_back({QStringLiteral("Artikel\n"), DetailStyle::section});
         // The line of facts above each title, like a dateline.
@@ -129,11 +129,10 @@ QString link_entry_text(int number, const ArticleRecord& record) {
            QStringLiteral(" - ") + to_qstring(record.title);
 }
 
-std::vector<TopicLink> topic_links(const TopicGroup& topic, const std::vector<ArticleRecord>& records) {
-    const RecordIndex by_id(records);
+std::vector<TopicLink> topic_links(const TopicGroup& topic, const RecordIndex& records) {
     std::vector<TopicLink> links;
     for (const std::string& id : topic.article_ids) {
-        const ArticleRecord* found = by_id.find(id);
+        const ArticleRecord* found = records.find(id);
         if (found == nullptr) continue;  // takes no number
         const ArticleRecord& record = *found;
         links.push_back({link_entry_text(static_cast<int>(links.size()) + 1, record), record.final_url});

@@ -89,10 +89,11 @@ struct DetailPiece {
     DetailStyle style;
 };
 
-// The topic's detail text: title, section heading, summary, counts, then
-// under "Artikel" each article found among records with its time, source and
-// relevance, and last the hint.
-std::vector<DetailPiece> topic_detail_pieces(const TopicGroup& topic, const std::vector<ArticleRecord>& records);
+// The topic's detail text: title, section heading, summary, counts (of its
+// articles and of those unread), then under "Artikel" each article found
+// among records with its time, source and relevance, and last the hint.
+std::vector<DetailPiece> topic_detail_pieces(const TopicGroup& topic, std::size_t unread_count,
+                                             const RecordIndex& records);
 
 // Replaces the document's content with the pieces, each in its style.
 void write_detail_text(QTextDocument& document, const std::vector<DetailPiece>& pieces);
@@ -108,6 +109,6 @@ struct TopicLink {
 
 // The links of the topic's articles found among records, numbered from 1 in
 // the topic's order; an article missing from records takes no number.
-std::vector<TopicLink> topic_links(const TopicGroup& topic, const std::vector<ArticleRecord>& records);
+std::vector<TopicLink> topic_links(const TopicGroup& topic, const RecordIndex& records);
 
 }  // namespace tessholm

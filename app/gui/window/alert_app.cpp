@@ -6,7 +6,7 @@
 #include "settings/feed_list_close_question.h"
 #include "tessholm/store/config.h"
 #include "tessholm/store/config_lock.h"
-#include "topics/read_marks.h"
+#include "topics/topic_board.h"
 #include "topics/topic_pane.h"
 #include "window/window_layout.h"
 #include "window/window_size.h"
@@ -40,13 +40,10 @@ AlertApp::AlertApp(QMainWindow* window_, AlertAppOptions options)
     // An unusable file shows only what could be read of it and stays as it is
     // until the user saves.
     config = std::move(reading.config);
-    // A write fails on the writing thread; the window thread tells of it.
-    read_marks = std::make_unique<ReadMarks>(options_.root, [this](const std::string& reason) {
-        QMetaObject::invokeMethod(
-            this, [this, reason] { _tell_read_state_not_saved(reason); }, Qt::QueuedConnection);
-    });
+    board = new TopicBoard(options_.root, this);
     _build_ui();
     _set_up_automatic_fetch();
+    _connect_board();
     _install_shortcuts();
     new WindowLayoutMemory({window, window->findChild<QSplitter*>(QStringLiteral("main_split")),
                             window->findChild<QSplitter*>(QStringLiteral("right_split")), &topic_pane->table()},
@@ -77,9 +74,7 @@ AlertApp::~AlertApp() {
     // within its time limit, a reload of the store when it has read it.
     if (fetch_following) fetch_following->stop.request_stop();
     workers.wait_for_all();
-    // Completes the write of the latest read state.
-    _save_read_state();
-    read_marks.reset();
+    // The board, a child, completes the write of the latest read state.
 }
 
 void AlertApp::_configure_window_icon() {

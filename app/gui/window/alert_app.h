@@ -17,7 +17,6 @@
 #include "runs/result_queue.h"
 #include "settings/feed_list_check.h"
 #include "tessholm/json/json.h"
-#include "tessholm/record_index.h"
 #include "tessholm/records.h"
 #include "tessholm/store/folder_lock.h"
 #include "tessholm/topics/topics.h"
@@ -47,10 +46,9 @@ class AutomaticFetchRow;
 class DetailPane;
 class FeedGroup;
 class LinkPane;
-class ReadMarks;
-struct ReadStateLoad;
 class RunFollowing;
 class RunProgressPanel;
+class TopicBoard;
 class TopicPane;
 class TrayIcon;
 struct TrayNotice;
@@ -149,32 +147,16 @@ private:
     void _show_notice(const TrayNotice& notice, std::optional<std::string> topic_id);
     // The window in front with the topic of the latest notice selected.
     void _bring_notice_topic_to_front();
-    std::int64_t _unread_article_count() const;
+    // The board's unread counts shown in the table, the tray and unread_count_changed.
+    void _connect_board();
 
     // Reloads the store on a worker; its "table" message refills the table,
     // unless a fetch run's store has been shown meanwhile.
     void _load_records_into_table();
     // Takes the records and their topics (newest first) and refills the table.
     void _fill_table(TableContent content);
+    // The topic's detail and links; shown with what was unread until now, it is read then.
     void _show_topic(std::size_t position);
-    // The read state: an article is unread when it is in the store and not
-    // marked read. The window's topics count their unread articles as new,
-    // which _unread_article_count sums.
-    std::size_t _unread_in(const TopicGroup& topic) const;
-    // The unread articles of each topic, as the topics' new_article_count too.
-    std::vector<std::size_t> _count_unread();
-    void _take_read_state(ReadStateLoad& load);
-    // In the status line; the marks in memory stay, the next change writes them again.
-    void _tell_read_state_not_saved(const std::string& reason);
-    void _mark_topic_read(std::size_t position);
-    void _mark_topic_unread(std::size_t position);
-    void _mark_all_read();
-    // Writes the read state soon and tells of a changed unread count.
-    void _read_state_changed();
-    // Hands the marks to the writer when a save is due.
-    void _save_read_state();
-    // unread_count_changed and the tray's tooltip, when the count changed.
-    void _tell_unread_count();
     // The row's menu: mark read or unread, open the report.
     void _show_topic_menu(std::size_t position, const QPoint& global_point);
 
@@ -198,13 +180,8 @@ private:
     Json config;
     ResultQueue result_queue;
     OwnedWorkers workers;
-    std::vector<ArticleRecord> records;
-    std::vector<TopicGroup> groups;
     RecordIdSet current_new_ids;
-    RecordIndex record_index;  // of records
-    std::unique_ptr<ReadMarks> read_marks;
-    int told_unread_count = -1;  // as unread_count_changed last told
-    bool read_state_save_due = false;
+    TopicBoard* board = nullptr;
     // The fetch run in progress, if any: what stops it.
     std::shared_ptr<RunFollowing> fetch_following;
     bool update_check_running = false;

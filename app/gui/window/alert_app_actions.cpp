@@ -12,7 +12,7 @@
 #include "tessholm/store/config_lock.h"
 #include "tessholm/update/app_version.h"
 #include "tessholm/update/update_check.h"
-#include "topics/read_marks.h"
+#include "topics/topic_board.h"
 #include "topics/topic_pane.h"
 
 #include <QMainWindow>
@@ -181,11 +181,9 @@ void AlertApp::_take_result() {
                 if (table_load_pending) {
                     table_load_pending = false;
                     _fill_table(std::move(content));
-                } else if (content.read_state && !read_marks->loaded()) {
+                } else if (content.read_state && !board->read_state_loaded()) {
                     // A run's store is shown already; the read state still counts.
-                    _take_read_state(*content.read_state);
-                    topic_pane->set_unread_counts(_count_unread());
-                    _tell_unread_count();
+                    board->take_read_state(*content.read_state);
                 }
                 break;
             }

@@ -2,6 +2,7 @@
 #include "window/alert_app.h"
 
 #include "runs/run_progress_panel.h"
+#include "topics/topic_board.h"
 #include "topics/topic_pane.h"
 
 #include <QKeySequence>
@@ -17,7 +18,7 @@ void AlertApp::_install_shortcuts() {
     connect(new QShortcut(QKeySequence::Find, window), &QShortcut::activated, topic_pane, &TopicPane::focus_search);
     // Ctrl+R, as the button "Alle als gelesen markieren".
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), window), &QShortcut::activated, this,
-            [this] { _mark_all_read(); });
+            [this] { board->mark_all_read(); });
     // Esc empties the search field it is typed in; otherwise it stops a run in progress.
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), window), &QShortcut::activated, this, [this] {
         if (!topic_pane->clear_focused_search()) run_progress->stop_run();

@@ -7,6 +7,7 @@
 #include "settings/feed_group.h"
 #include "topics/detail_pane.h"
 #include "topics/link_pane.h"
+#include "topics/topic_board.h"
 #include "topics/topic_pane.h"
 #include "topics/topic_table_columns.h"
 #include "window/splitter_weights.h"
@@ -90,7 +91,7 @@ QHBoxLayout* AlertApp::_build_action_bar() {
     connect(report_button, &QPushButton::clicked, this, [this] { _open_report(); });
     connect(save_button, &QPushButton::clicked, this, [this] { _save_current_config(); });
     connect(update_button, &QPushButton::clicked, this, [this] { _start_update_check(); });
-    connect(mark_all_read_button, &QPushButton::clicked, this, [this] { _mark_all_read(); });
+    connect(mark_all_read_button, &QPushButton::clicked, board, &TopicBoard::mark_all_read);
     return actions;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/tray_icon.h"
+#include "topics/topic_board.h"
 #include "window/alert_app.h"
 
 #include <cstddef>
@@ -26,9 +27,9 @@ public:
     // The ids of the articles the last fetch run found new.
     static const RecordIdSet& new_record_ids(const AlertApp& app) { return app.current_new_ids; }
     // The unread articles of the store, as unread_count_changed tells them.
-    static std::size_t unread_article_count(const AlertApp& app) {
-        return static_cast<std::size_t>(app._unread_article_count());
-    }
+    static std::size_t unread_article_count(const AlertApp& app) { return app.board->unread_article_count(); }
+    // The topics shown and what is read of them.
+    static const TopicBoard& topic_board(const AlertApp& app) { return *app.board; }
     // Reloads the store on a worker, as on opening.
     static void reload_table(AlertApp& app) { app._load_records_into_table(); }
     // Refills the table on the window thread, as a worker's message does.

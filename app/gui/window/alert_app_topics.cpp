@@ -11,7 +11,7 @@
 #include "tessholm/store/read_state.h"
 #include "topics/detail_pane.h"
 #include "topics/link_pane.h"
-#include "topics/read_marks.h"
+#include "topics/topic_board.h"
 #include "topics/topic_pane.h"
 #include "topics/topic_view.h"
 
@@ -38,7 +38,7 @@ TableContent AlertApp::_read_table_content(const fs::path& root, const RecordIdS
 void AlertApp::_load_records_into_table() {
     table_load_pending = true;
     workers.start([queue = &result_queue, root = options_.root, new_ids = current_new_ids,
-                   with_read_state = !read_marks->loaded()]() mutable {
+                   with_read_state = !board->read_state_loaded()]() mutable {
         _table_work(*queue, std::move(root), std::move(new_ids), with_read_state);
     });
 }
@@ -56,27 +56,22 @@ void AlertApp::_table_work(ResultQueue& queue, fs::path root, RecordIdSet new_id
 
 void AlertApp::_fill_table(TableContent content) {
     prepare_for_window(content);
-    records = std::move(content.records);
     // Newest topic first, as grouped; the table does not use the report's order.
-    groups = std::move(content.groups);
-    record_index = RecordIndex(records);
-    if (content.read_state) _take_read_state(*content.read_state);
+    board->take(content);
     // The refill clears the table's selection, which leaves the detail view
     // and the links as they are. The user's sort and search stay as they were.
-    topic_pane->show_topics(std::move(content.row_cells), std::move(content.search_texts), _count_unread());
-    _tell_unread_count();
+    topic_pane->show_topics(std::move(content.row_cells), std::move(content.search_texts), board->unread_counts());
     // "Beim Start abrufen" once the window shows what is stored.
     if (std::exchange(fetch_at_start_pending, false))
         QTimer::singleShot(FETCH_AT_START_DELAY_MS, this, &AlertApp::_start_automatic_fetch);
 }
 
 void AlertApp::_show_topic(std::size_t position) {
-    if (position >= groups.size()) return;
-    const TopicGroup& topic = groups[position];
-    link_pane->show_links(topic_links(topic, records));
-    detail_pane->show_topic(topic, records);
-    // Shown with the count of what was unread until now.
-    _mark_topic_read(position);
+    if (position >= board->topics().size()) return;
+    const TopicGroup& topic = board->topics()[position];
+    link_pane->show_links(topic_links(topic, board->record_index()));
+    detail_pane->show_topic(topic, board->unread_counts()[position], board->record_index());
+    board->mark_read(position);
 }
 
 void AlertApp::_open_feed_address(const QString& address) {

@@ -4,19 +4,14 @@
 
 #include "parts/qt_text.h"
 #include "platform/tray_icon.h"
+#include "topics/topic_board.h"
 #include "topics/topic_pane.h"
 
 #include <QMainWindow>
 
 #include <algorithm>
-#include <numeric>
 
 namespace tessholm {
-
-std::int64_t AlertApp::_unread_article_count() const {
-    return std::accumulate(groups.begin(), groups.end(), std::int64_t{0},
-                           [](std::int64_t sum, const TopicGroup& topic) { return sum + topic.new_article_count; });
-}
 
 void AlertApp::_tell_news(std::int64_t new_count) {
     // Groups come newest first: the first one holding an article of the run.
@@ -24,8 +19,9 @@ void AlertApp::_tell_news(std::int64_t new_count) {
         return std::any_of(topic.article_ids.begin(), topic.article_ids.end(),
                            [this](const std::string& id) { return current_new_ids.contains(id); });
     };
-    const auto newest = std::find_if(groups.begin(), groups.end(), holds_news);
-    if (newest == groups.end()) return;
+    const std::vector<TopicGroup>& topics = board->topics();
+    const auto newest = std::find_if(topics.begin(), topics.end(), holds_news);
+    if (newest == topics.end()) return;
     const bool in_view = window->isActiveWindow() && !window->isMinimized();
     if (auto notice = news_notice(new_count, in_view, to_qstring(newest->label)))
         _show_notice(*notice, newest->topic_id);
@@ -43,9 +39,7 @@ void AlertApp::_bring_notice_topic_to_front() {
     window->activateWindow();
     if (!notice_topic_id) return;
     // The table may have been refilled since the notice: the topic is found by its id.
-    const auto topic = std::find_if(groups.begin(), groups.end(),
-                                    [this](const TopicGroup& group) { return group.topic_id == *notice_topic_id; });
-    if (topic != groups.end()) topic_pane->select_topic(static_cast<std::size_t>(topic - groups.begin()));
+    if (const auto position = board->position_of(*notice_topic_id)) topic_pane->select_topic(*position);
 }
 
 }  // namespace tessholm
