@@ -72,7 +72,7 @@ private:
 
 // Runs the event loop until the window's start-up load has filled its table.
 void wait_for_table(tessholm::AlertApp& alert) {
-    while (tessholm::AlertAppTestAccess::table_load_pending(alert))
+    while (tessholm::AlertAppTestAccess::runs(alert).store_reload_pending())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 

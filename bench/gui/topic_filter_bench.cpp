@@ -99,7 +99,7 @@ void BM_SearchFieldKeystroke(benchmark::State& state) {
     auto* window = new QMainWindow;
     // An empty program folder; no update check is waited for.
     auto* alert = new tessholm::AlertApp(window, {.root = root, .resource_root = root});
-    while (tessholm::AlertAppTestAccess::table_load_pending(*alert))
+    while (tessholm::AlertAppTestAccess::runs(*alert).store_reload_pending())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     tessholm::AlertAppTestAccess::fill_table(*alert, generated_topics());
     QCoreApplication::processEvents();

@@ -65,10 +65,10 @@ protected:
 
     // Moves the fake clock on and waits until the schedule has seen the run due.
     void pass_intervals(int count = 1) {
-        const auto before = AlertAppTestAccess::automatic_fetch_due(*app);
+        const auto before = AlertAppTestAccess::runs(*app).next_automatic_due();
         ASSERT_TRUE(before);
         now += count * INTERVAL;
-        ASSERT_TRUE(wait_until([&] { return AlertAppTestAccess::automatic_fetch_due(*app) != before; }));
+        ASSERT_TRUE(wait_until([&] { return AlertAppTestAccess::runs(*app).next_automatic_due() != before; }));
     }
 
     bool wait_for_requests(const std::string& path, std::size_t count) {
@@ -169,7 +169,7 @@ TEST_F(WindowAutomaticFetch, tick_while_another_process_holds_the_folder_is_skip
     ASSERT_TRUE(wait_for_requests(feed, 1));
     QTest::qWait(10 * MINUTE.count());
     EXPECT_EQ(site.request_count(feed), 1u);
-    EXPECT_EQ(AlertAppTestAccess::automatic_fetch_due(*app), now + INTERVAL);
+    EXPECT_EQ(AlertAppTestAccess::runs(*app).next_automatic_due(), now + INTERVAL);
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -182,7 +182,7 @@ TEST_F(WindowAutomaticFetch, settings_are_kept_in_the_configuration_and_fetch_at
     EXPECT_FALSE(automatic_check().isChecked());
     EXPECT_EQ(minutes_box().value(), 60);
     EXPECT_FALSE(at_start_check().isChecked());
-    EXPECT_FALSE(AlertAppTestAccess::automatic_fetch_due(*app));
+    EXPECT_FALSE(AlertAppTestAccess::runs(*app).next_automatic_due());
 
     automatic_check().click();
     minutes_box().setValue(90);
@@ -190,7 +190,7 @@ TEST_F(WindowAutomaticFetch, settings_are_kept_in_the_configuration_and_fetch_at
     const Json expected = Json::parse(R"({"enabled": true, "every_minutes": 90, "at_start": true})");
     EXPECT_EQ(Json::parse(config_text())["automatic_fetch"], expected);
     EXPECT_EQ(Json::parse(config_text())["keywords"], Json::array({"Hallig"}));
-    EXPECT_TRUE(AlertAppTestAccess::automatic_fetch_due(*app));
+    EXPECT_TRUE(AlertAppTestAccess::runs(*app).next_automatic_due());
     // Saving the feed list keeps them.
     QTest::mouseClick(&save_button(), Qt::LeftButton);
     EXPECT_EQ(Json::parse(config_text())["automatic_fetch"], expected);

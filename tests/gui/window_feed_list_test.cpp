@@ -70,7 +70,7 @@ TEST_F(WindowFeedList, a_list_with_a_bad_line_is_neither_saved_nor_fetched) {
     const std::string before = config_text();
     const QString status_before = status();
     feed_text().setPlainText("https://eins.example/feed.xml\nkein Link\n\nhttps:///ohne-host.xml");
-    ASSERT_TRUE(wait_until([&] { return AlertAppTestAccess::running_workers(*app) == 0; }));
+    ASSERT_TRUE(wait_until([&] { return AlertAppTestAccess::runs(*app).running_workers() == 0; }));
 
     for (QPushButton* button : {&save_button(), &fetch_button()}) {
         boxes.clear();
@@ -84,7 +84,7 @@ TEST_F(WindowFeedList, a_list_with_a_bad_line_is_neither_saved_nor_fetched) {
         EXPECT_EQ(config_text(), before);
         EXPECT_EQ(status(), status_before);
         EXPECT_TRUE(fetch_button().isEnabled());
-        EXPECT_EQ(AlertAppTestAccess::running_workers(*app), 0u);
+        EXPECT_EQ(AlertAppTestAccess::runs(*app).running_workers(), 0u);
     }
 }
 

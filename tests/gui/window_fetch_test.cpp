@@ -61,7 +61,7 @@ TEST_F(WindowFetch, blank_feed_field_asks_for_an_address_and_writes_nothing) {
     wait_for_first_update_check();
     const std::string before = config_text();
 
-    ASSERT_TRUE(wait_until([&] { return AlertAppTestAccess::running_workers(*app) == 0; }));
+    ASSERT_TRUE(wait_until([&] { return AlertAppTestAccess::runs(*app).running_workers() == 0; }));
 
     feed_text().setPlainText("  \n\t\n \u3000 \n");
     QTest::mouseClick(&fetch_button(), Qt::LeftButton);
@@ -72,7 +72,7 @@ TEST_F(WindowFetch, blank_feed_field_asks_for_an_address_and_writes_nothing) {
     EXPECT_EQ(boxes[0].text, QString("Bitte zuerst mindestens eine Google-News-RSS-URL eintragen."));
     EXPECT_EQ(config_text(), before);
     EXPECT_TRUE(fetch_button().isEnabled());
-    EXPECT_EQ(AlertAppTestAccess::running_workers(*app), 0u);
+    EXPECT_EQ(AlertAppTestAccess::runs(*app).running_workers(), 0u);
 }
 
 TEST_F(WindowFetch, saving_keeps_exactly_the_trimmed_addresses_and_the_other_keys) {
@@ -87,7 +87,7 @@ TEST_F(WindowFetch, saving_keeps_exactly_the_trimmed_addresses_and_the_other_key
     EXPECT_EQ(saved["feed_urls"], Json::array({"https://eins.example/feed.xml", "https://zwei.example/feed.xml"}));
     EXPECT_EQ(saved["update_last_attempt_date"], local_date_text());
     EXPECT_EQ(saved["keywords"], Json(DEFAULT_KEYWORDS));
-    EXPECT_EQ(AlertAppTestAccess::config(alert), saved);
+    EXPECT_EQ(AlertAppTestAccess::settings(alert).config(), saved);
     EXPECT_EQ(status(), QString("Konfiguration gespeichert."));
 }
 
@@ -108,15 +108,19 @@ TEST_F(WindowFetch, fetch_runs_on_a_worker_and_refills_the_table) {
     ASSERT_FALSE(stored.empty());
     EXPECT_EQ(status(), QString("Fertig: %1 neue Artikel, %1 insgesamt, Themen gruppiert.").arg(stored.size()));
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(AlertAppTestAccess::new_record_ids(alert).size(), stored.size());
+    EXPECT_EQ(AlertAppTestAccess::runs(alert).new_record_ids().size(), stored.size());
     // The rows that loading and grouping the saved store gives.
-    const auto groups = build_topic_groups(stored, AlertAppTestAccess::new_record_ids(alert));
+    const auto groups = build_topic_groups(stored, AlertAppTestAccess::runs(alert).new_record_ids());
     ASSERT_EQ(table_rows(), static_cast<int>(groups.size()));
     for (int row = 0; row < table_rows(); ++row) {
         QStringList shown;
         for (int column = 0; column < static_cast<int>(TOPIC_COLUMNS.size()); ++column) shown << cell(row, column);
-        EXPECT_EQ(shown, topic_row_texts(groups[static_cast<std::size_t>(row)], RecordIndex(stored)));
-        EXPECT_EQ(shown[0], QString("NEU"));
+        const TopicGroup& group = groups[static_cast<std::size_t>(row)];
+        QStringList expected = topic_row_texts(group, RecordIndex(stored));
+        // Status and Neu come from the read state: every article of the run is unread.
+        expected[topic_column(TopicField::state)] = "NEU";
+        expected[topic_column(TopicField::new_count)] = QString::number(group.article_ids.size());
+        EXPECT_EQ(shown, expected);
     }
     EXPECT_TRUE(fs::exists(folder / "report.html"));
 
@@ -124,7 +128,7 @@ TEST_F(WindowFetch, fetch_runs_on_a_worker_and_refills_the_table) {
     QTest::mouseClick(&fetch_button(), Qt::LeftButton);
     ASSERT_TRUE(wait_for_fetch_end());
     EXPECT_EQ(status(), QString("Fertig: 0 neue Artikel, %1 insgesamt, Themen gruppiert.").arg(stored.size()));
-    EXPECT_TRUE(AlertAppTestAccess::new_record_ids(alert).empty());
+    EXPECT_TRUE(AlertAppTestAccess::runs(alert).new_record_ids().empty());
     for (int row = 0; row < table_rows(); ++row) EXPECT_EQ(cell(row, 0), QString("NEU"));
 }
 

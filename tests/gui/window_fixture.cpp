@@ -126,7 +126,7 @@ AlertApp& WindowTest::open_window() {
 }
 
 void WindowTest::wait_for_table() {
-    ASSERT_TRUE(wait_until([this] { return !AlertAppTestAccess::table_load_pending(*app); }));
+    ASSERT_TRUE(wait_until([this] { return !AlertAppTestAccess::runs(*app).store_reload_pending(); }));
 }
 
 void WindowTest::activate_window() {

@@ -140,13 +140,13 @@ TEST_F(WindowReadState, a_missing_state_counts_the_store_as_read_and_what_a_run_
         EXPECT_EQ(cell(row, 0), kurtaxe ? READ : UNREAD) << row;
         unread_articles += cell(row, NEW_COUNT).toULongLong();
     }
-    EXPECT_EQ(AlertAppTestAccess::unread_article_count(*app), unread_articles);
+    EXPECT_EQ(AlertAppTestAccess::topic_board(*app).unread_article_count(), unread_articles);
 
     // A second run that finds nothing new leaves them unread.
     QTest::mouseClick(&fetch_button(), Qt::LeftButton);
     ASSERT_TRUE(wait_until([&] { return fetch_button().isEnabled(); }, std::chrono::seconds(60)));
-    EXPECT_TRUE(AlertAppTestAccess::new_record_ids(*app).empty());
-    EXPECT_EQ(AlertAppTestAccess::unread_article_count(*app), unread_articles);
+    EXPECT_TRUE(AlertAppTestAccess::runs(*app).new_record_ids().empty());
+    EXPECT_EQ(AlertAppTestAccess::topic_board(*app).unread_article_count(), unread_articles);
 }
 
 TEST_F(WindowReadState, the_row_menu_marks_read_and_unread_and_opens_the_report) {
@@ -243,7 +243,7 @@ TEST_F(WindowReadState, everything_is_marked_read_by_the_button_and_by_ctrl_r) {
             QTest::mouseClick(window->findChild<QPushButton*>("mark_all_read_button"), Qt::LeftButton);
         }
         EXPECT_EQ(shown_state(), QStringList({READ + " 0", READ + " 0", READ + " 0"}));
-        EXPECT_EQ(AlertAppTestAccess::unread_article_count(*app), 0u);
+        EXPECT_EQ(AlertAppTestAccess::topic_board(*app).unread_article_count(), 0u);
         delete window.data();
         EXPECT_EQ(read_ids_in_file().size(), RECORDS.size());
     }

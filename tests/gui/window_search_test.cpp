@@ -169,7 +169,7 @@ TEST_F(WindowSearch, typing_filters_topics_by_headline_source_category_and_summa
     // A refilled table keeps the search.
     search_field().clear();
     type_search("kurier");
-    AlertAppTestAccess::reload_table(alert);
+    AlertAppTestAccess::runs(alert).reload_store(false);
     wait_for_table();
     EXPECT_EQ(shown_titles(), QStringList({concert}));
     EXPECT_EQ(count_text(), QString("1 von 3 Themen"));

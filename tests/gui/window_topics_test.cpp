@@ -158,7 +158,7 @@ TEST_F(WindowTopics, selected_topic_lists_its_links_numbered_from_one) {
     EXPECT_EQ(opened[0], QUrl("https://wattenpost.example/faehre"));
 
     // Refilling the table drops the selection but keeps the topic's view.
-    AlertAppTestAccess::reload_table(alert);
+    AlertAppTestAccess::runs(alert).reload_store(false);
     wait_for_table();
     EXPECT_EQ(selected_row(), -1);
     EXPECT_EQ(link_list().count(), 2);
@@ -181,11 +181,11 @@ TEST_F(WindowTopics, a_reload_that_ends_after_a_run_does_not_bring_back_the_olde
 
     // A reload is under way when the run's store arrives; its older store
     // comes after it, and an update message marks the end of the three.
-    AlertAppTestAccess::table_load_pending(alert) = true;
+    AlertAppTestAccess::runs(alert).store_reload_pending() = true;
     std::vector<ArticleRecord> after_run = {older[2]};
     std::vector<TopicGroup> after_run_groups = build_topic_groups(after_run);
-    ResultQueue& queue = AlertAppTestAccess::result_queue(alert);
-    queue.post({ResultKind::success, FetchOutcome{{}, {after_run, after_run_groups}}});
+    ResultQueue& queue = AlertAppTestAccess::runs(alert).queue();
+    queue.post({ResultKind::fetch_finished, FetchOutcome{{}, {after_run, after_run_groups}}});
     queue.post({ResultKind::table, TableContent{older, build_topic_groups(older)}});
     UpdateState current;
     current.checked_online = true;
@@ -194,7 +194,7 @@ TEST_F(WindowTopics, a_reload_that_ends_after_a_run_does_not_bring_back_the_olde
     ASSERT_TRUE(wait_until([&] { return status().startsWith("Version "); }));
     ASSERT_EQ(table_rows(), 1);
     EXPECT_EQ(cell(0, 6), QString("Konzert im Gemeindehaus von Brunsholt"));
-    EXPECT_FALSE(AlertAppTestAccess::table_load_pending(alert));
+    EXPECT_FALSE(AlertAppTestAccess::runs(alert).store_reload_pending());
 }
 
 TEST_F(WindowTopics, open_link_takes_the_selected_entry_or_else_the_first) {

@@ -68,7 +68,7 @@ TEST_F(WindowTrayNotice, news_while_minimised_names_the_newest_new_topic_and_its
     window->showMinimized();
     fetch_the_sample_feeds();
 
-    const RecordIdSet& news = AlertAppTestAccess::new_record_ids(alert);
+    const RecordIdSet& news = AlertAppTestAccess::runs(alert).new_record_ids();
     const auto groups = build_topic_groups(load_records(folder.path()), news);
     const auto holds_news = [&](const TopicGroup& topic) {
         return std::any_of(topic.article_ids.begin(), topic.article_ids.end(),
@@ -97,7 +97,7 @@ TEST_F(WindowTrayNotice, no_notice_while_the_user_looks_at_the_window) {
     open_window();
     activate_window();
     fetch_the_sample_feeds();
-    EXPECT_FALSE(AlertAppTestAccess::new_record_ids(*app).empty());
+    EXPECT_FALSE(AlertAppTestAccess::runs(*app).new_record_ids().empty());
     EXPECT_TRUE(notices.empty());
 }
 

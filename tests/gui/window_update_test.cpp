@@ -100,9 +100,9 @@ TEST_F(WindowUpdate, messages_are_handled_in_posting_order_one_per_poll) {
     FetchResult result;
     result.new_count = 2;
     result.total_count = 7;
-    ResultQueue& queue = AlertAppTestAccess::result_queue(alert);
+    ResultQueue& queue = AlertAppTestAccess::runs(alert).queue();
     queue.post({ResultKind::update, newer});
-    queue.post({ResultKind::success, FetchOutcome{result, {}}});
+    queue.post({ResultKind::fetch_finished, FetchOutcome{result, {}}});
 
     ASSERT_TRUE(wait_until([&] { return statuses.size() == 2; }));
     EXPECT_EQ(statuses,
@@ -121,8 +121,8 @@ TEST_F(WindowUpdate, no_message_is_handled_while_a_box_is_open) {
     UpdateState newer;
     newer.available_version = "2027.1.1";
     newer.days_remaining = 30;
-    ResultQueue& queue = AlertAppTestAccess::result_queue(alert);
-    queue.post({ResultKind::error, std::string("Der Speicher ist voll.")});
+    ResultQueue& queue = AlertAppTestAccess::runs(alert).queue();
+    queue.post({ResultKind::fetch_failed, std::string("Der Speicher ist voll.")});
     queue.post({ResultKind::update, newer});
 
     ASSERT_TRUE(wait_until([&] { return status().startsWith("Update 2027.1.1"); }));

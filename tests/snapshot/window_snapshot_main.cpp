@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     auto* window = new QMainWindow;
     auto* alert = new tessholm::AlertApp(window, {.root = root, .resource_root = root});
     QTest::qWait(1000);  // the automatic update check has ended
-    while (tessholm::AlertAppTestAccess::table_load_pending(*alert)) QTest::qWait(50);
+    while (tessholm::AlertAppTestAccess::runs(*alert).store_reload_pending()) QTest::qWait(50);
     auto* table = window->findChild<QTreeView*>(QStringLiteral("table"));
     if (table->model()->rowCount() > 0) table->setCurrentIndex(table->model()->index(0, 0));
     window->activateWindow();

@@ -1,13 +1,13 @@
 #include "platform/tray_icon.h"
 
+#include "platform/program_name.h"
+
 #include <QSystemTrayIcon>
 
 #include <utility>
 
 namespace tessholm {
 namespace {
-
-const QString PROGRAM_NAME = QStringLiteral("Meldeboje – Tidenbrief");
 
 void show_at_tray(QSystemTrayIcon* tray, const TrayNotice& notice) {
     if (tray) tray->showMessage(notice.title, notice.text, QSystemTrayIcon::Information);

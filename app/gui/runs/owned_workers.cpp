@@ -25,7 +25,6 @@ OwnedWorkers::~OwnedWorkers() { wait_for_all(); }
 
 void OwnedWorkers::start(std::function<void()> work) {
     auto* thread = new WorkThread(std::move(work));
-    // Told on this object's thread once the work has returned.
     // Told on this object's thread as the work returns; the thread may still
     // be ending then. One that wait_for_all has taken is its to delete.
     connect(thread, &QThread::finished, this, [this, thread] {

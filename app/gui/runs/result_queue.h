@@ -21,7 +21,7 @@
 
 namespace tessholm {
 
-enum class ResultKind { success, error, stopped_before_start, update, table, status };
+enum class ResultKind { fetch_finished, fetch_failed, fetch_stopped_before_start, status, update, table };
 
 // A completed fetch run: its FetchResult, the store as the run saved it,
 // grouped with the run's new ids, and how many feeds the run was given.
@@ -31,14 +31,14 @@ struct FetchOutcome {
     std::size_t feed_count = 0;
 };
 
-// One message of a worker: "success" carries a FetchOutcome, "error" the
-// message of the failure that ended a fetch run, "stopped_before_start" the
-// status text of a fetch run stopped while it waited for another run's folder
-// lock (it changed nothing), "update" the UpdateState of
-// an update check, "table" the TableContent of a reload of the store, and
-// "status" a new status text from a fetch run still in progress.
+// One message of a worker: "fetch_finished" carries a FetchOutcome,
+// "fetch_failed" the message of the failure that ended a fetch run,
+// "fetch_stopped_before_start" the status text of a fetch run stopped while
+// it waited for another run's folder lock (it changed nothing), "status" a
+// new status text from a fetch run still in progress, "update" the
+// UpdateState of an update check, "table" the TableContent of a reload of the store.
 struct ResultMessage {
-    ResultKind kind = ResultKind::success;
+    ResultKind kind = ResultKind::fetch_finished;
     std::variant<FetchOutcome, std::string, UpdateState, TableContent> payload;
 };
 

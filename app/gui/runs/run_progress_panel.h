@@ -4,47 +4,17 @@
 // 100 ms (the worker may report far more often than the window draws).
 #pragma once
 
-#include "tessholm/run/fetch_run.h"
+#include "runs/run_following.h"
 
 #include <QWidget>
 
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <utility>
 
 class QProgressBar;
 class QPushButton;
 class QTimer;
 
 namespace tessholm {
-
-// Shared by the window and one run's worker.
-class RunFollowing {
-public:
-    StopSignal stop;
-
-    void report(const RunProgress& progress) {
-        std::lock_guard lock(mutex_);
-        latest_ = progress;
-    }
-    // The latest report not yet taken.
-    std::optional<RunProgress> take() {
-        std::lock_guard lock(mutex_);
-        return std::exchange(latest_, std::nullopt);
-    }
-    // The control that a run reports into and is stopped by.
-    RunControl control() {
-        RunControl control;
-        control.stop = &stop;
-        control.on_progress = [this](const RunProgress& progress) { report(progress); };
-        return control;
-    }
-
-private:
-    std::mutex mutex_;
-    std::optional<RunProgress> latest_;
-};
 
 class RunProgressPanel : public QWidget {
     Q_OBJECT

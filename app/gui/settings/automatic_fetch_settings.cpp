@@ -1,6 +1,5 @@
 #include "settings/automatic_fetch_settings.h"
 
-#include "settings/window_config_key.h"
 #include "tessholm/store/config.h"
 
 namespace tessholm {
@@ -34,10 +33,6 @@ Json to_json(const AutomaticFetchSettings& settings) {
     json["every_minutes"] = settings.every_minutes;
     json["at_start"] = settings.at_start;
     return json;
-}
-
-void save_automatic_fetch_settings(const std::filesystem::path& root, const AutomaticFetchSettings& settings) {
-    save_window_config_key(root, config::AUTOMATIC_FETCH, to_json(settings));
 }
 
 }  // namespace tessholm

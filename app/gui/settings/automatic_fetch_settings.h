@@ -5,8 +5,6 @@
 
 #include "tessholm/json/json.h"
 
-#include <filesystem>
-
 namespace tessholm {
 
 inline constexpr int MIN_FETCH_INTERVAL_MINUTES = 15;
@@ -27,8 +25,5 @@ struct AutomaticFetchSettings {
 AutomaticFetchSettings automatic_fetch_settings(const Json& config);
 
 Json to_json(const AutomaticFetchSettings& settings);
-
-// Writes the settings to root's config.json as save_window_config_key does.
-void save_automatic_fetch_settings(const std::filesystem::path& root, const AutomaticFetchSettings& settings);
 
 }  // namespace tessholm

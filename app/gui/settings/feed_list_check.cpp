@@ -64,4 +64,11 @@ QString duplicate_note(const std::vector<int>& duplicate_lines) {
              numbers.join(QStringLiteral(", ")));
 }
 
+QString no_feed_hint(bool must_save) {
+    return must_save ? QStringLiteral(
+                           "Bitte zuerst mindestens eine Google-News-RSS-URL eintragen und die "
+                           "Konfiguration speichern.")
+                     : QStringLiteral("Bitte zuerst mindestens eine Google-News-RSS-URL eintragen.");
+}
+
 }  // namespace tessholm

@@ -25,6 +25,11 @@ struct FeedListCheck {
 
 FeedListCheck check_feed_list(const QString& field_text);
 
+// The box's or notice's title when there is no feed to fetch, and its hint:
+// to enter one, and, for a run that uses the saved list, to save it.
+inline const QString NO_FEED_TITLE = QStringLiteral("Feed-URL fehlt");
+QString no_feed_hint(bool must_save);
+
 // The status note on dropped repeats ("Zeile 3 doppelt, nur einmal
 // gespeichert."); empty when there were none.
 QString duplicate_note(const std::vector<int>& duplicate_lines);

@@ -12,11 +12,6 @@
 namespace tessholm {
 namespace {
 
-template <typename Value>
-int three_way(const Value& a, const Value& b) {
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
 // A collator serves one thread: each caller makes its own.
 QCollator german_order() {
     QCollator german(QLocale(QLocale::German, QLocale::Germany));

@@ -24,6 +24,12 @@ using TopicSortKey = std::variant<std::monostate, std::int64_t, QCollatorSortKey
 // -1 for before, 0 for equal, 1 for after.
 int compare_sort_keys(const TopicSortKey& a, const TopicSortKey& b);
 
+// The same for any two values that operator< orders.
+template <typename Value>
+int three_way(const Value& a, const Value& b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
 // What a topic's row shows and what it sorts by. Made where the store is
 // loaded and grouped, off the window thread: for thousands of topics the
 // local times and the collation keys take longer than the window may stand

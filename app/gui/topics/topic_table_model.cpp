@@ -9,11 +9,6 @@ namespace {
 constexpr int STATE_COLUMN = topic_column(TopicField::state);
 constexpr int NEW_COUNT_COLUMN = topic_column(TopicField::new_count);
 
-template <typename Value>
-int three_way(const Value& a, const Value& b) {
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
 }  // namespace
 
 void TopicTableModel::set_topics(std::vector<TopicRowCells> rows, std::vector<QString> search_texts,

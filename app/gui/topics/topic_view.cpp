@@ -57,9 +57,10 @@ QString topic_state_text(std::size_t new_count) {
 
 QString topic_field_text(const TopicGroup& topic, TopicField field, const RecordIndex& records) {
     switch (field) {
-        case TopicField::state: return topic_state_text(topic.new_article_count);
+        // The table model answers these from the read state.
+        case TopicField::state:
+        case TopicField::new_count: return {};
         case TopicField::newest: return newest_column_text(topic.newest_published);
-        case TopicField::new_count: return QString::number(topic.new_article_count);
         case TopicField::article_count: return QString::number(topic.article_ids.size());
         case TopicField::relevance: return to_qstring(topic_relevance(topic, records));
         case TopicField::category: return joined_categories(topic);

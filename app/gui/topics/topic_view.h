@@ -78,7 +78,8 @@ QString article_time_text(std::string_view published);
 // The Status column's text of a topic with that many new articles.
 QString topic_state_text(std::size_t new_count);
 
-// The text of one field of a topic whose articles records holds.
+// The text of one field of a topic whose articles records holds; empty for
+// Status and Neu, which the table model answers from the read state.
 QString topic_field_text(const TopicGroup& topic, TopicField field, const RecordIndex& records);
 
 // The cells of a topic's table row, in the order of TOPIC_COLUMNS.

@@ -1,84 +1,109 @@
+// Building the main window and wiring its panes to the settings, the runs
+// and the topic board.
 #include "window/alert_app.h"
 
 #include "parts/qt_text.h"
+#include "parts/window_parts.h"
+#include "parts/window_style.h"
+#include "platform/program_name.h"
+#include "platform/tray_icon.h"
 #include "runs/run_progress_panel.h"
+#include "settings/automatic_fetch_row.h"
 #include "settings/feed_group.h"
 #include "settings/feed_list_close_question.h"
+#include "settings/window_settings.h"
 #include "tessholm/store/config.h"
-#include "tessholm/store/config_lock.h"
+#include "topics/detail_pane.h"
+#include "topics/link_pane.h"
 #include "topics/topic_board.h"
 #include "topics/topic_pane.h"
+#include "topics/topic_table_columns.h"
+#include "window/splitter_weights.h"
 #include "window/window_layout.h"
 #include "window/window_size.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeView>
+#include <QVBoxLayout>
 
-#include <mutex>
+#include <algorithm>
+#include <exception>
 #include <system_error>
 
 namespace tessholm {
 namespace fs = std::filesystem;
+namespace {
+
+constexpr int OUTER_MARGIN = 14;
+
+// The program's name and what it does, above everything else.
+void add_heading(QVBoxLayout& stack) {
+    auto* heading = left_aligned_label(QStringLiteral("Tidenbrief"));
+    heading->setFont(ui_font(18, FontStyle::bold));
+    stack.addWidget(heading, 0, Qt::AlignLeft);
+    stack.addSpacing(2);
+    stack.addWidget(left_aligned_label(QStringLiteral(
+                        "Google-Alert-RSS manuell abrufen, neue Links erkennen und automatisch einordnen")),
+                    0, Qt::AlignLeft);
+}
+
+}  // namespace
 
 AlertApp::AlertApp(QMainWindow* window_, AlertAppOptions options)
-    : QObject(window_), window(window_), options_(std::move(options)) {
-    window->setWindowTitle(QStringLiteral("Meldeboje – Tidenbrief"));
+    : QObject(window_), window(window_), root(options.root), resource_root(options.resource_root) {
+    window->setWindowTitle(PROGRAM_NAME);
     // The desktop's own place for a new window may leave part of a window
     // that had to be made smaller off the screen.
     if (resize_within_screen(*window, FIRST_WINDOW_SIZE)) centre_on_screen(*window);
     _configure_window_icon();
-    ConfigReading reading;
-    {
-        std::lock_guard lock(config_lock());
-        reading = read_config(options_.root);
-    }
-    // An unusable file shows only what could be read of it and stays as it is
-    // until the user saves.
-    config = std::move(reading.config);
-    board = new TopicBoard(options_.root, this);
+    settings = new WindowSettings(root, this);
+    runs = new RunController({.root = root,
+                              .resource_root = resource_root,
+                              .update_transport = std::move(options.update_transport),
+                              .fetch_lock_wait_limit = options.fetch_lock_wait_limit,
+                              .automatic_fetch_minute = options.automatic_fetch_minute,
+                              .clock = std::move(options.clock)},
+                             this);
+    board = new TopicBoard(root, this);
     _build_ui();
     _set_up_automatic_fetch();
+    _connect_runs();
     _connect_board();
     _install_shortcuts();
-    new WindowLayoutMemory({window, window->findChild<QSplitter*>(QStringLiteral("main_split")),
-                            window->findChild<QSplitter*>(QStringLiteral("right_split")), &topic_pane->table()},
-                           config, options_.root);
+    new WindowLayoutMemory({window, main_split, right_split, &topic_pane->table()}, *settings);
     // Made last of the window's watchers: a close it stops reaches none of them.
     new FeedListCloseQuestion(
         window,
         [this] {
             const FeedListCheck check = check_feed_list(feed_group->feed_text());
-            return !check.problems.isEmpty() || check.urls != config::feed_urls(config);
+            return !check.problems.isEmpty() || check.urls != settings->feed_urls();
         },
-        [this] { return _save_current_config(); });
-    // The one way a worker's message reaches the window thread: posting it
-    // wakes the window, which handles it as soon as its loop runs.
-    result_queue.set_wake_up(
-        [this] { QMetaObject::invokeMethod(this, &AlertApp::_take_result, Qt::QueuedConnection); });
-    if (!reading.problem.empty()) _set_status(to_qstring(unusable_config_message(reading.problem)));
-    _load_records_into_table();
+        [this] { return _save_feed_list(); });
+    if (!settings->problem().empty()) _set_status(to_qstring(unusable_config_message(settings->problem())));
+    runs->reload_store(true);
     window->show();
-    QTimer::singleShot(FIRST_UPDATE_CHECK_DELAY_MS, this, &AlertApp::_start_update_check);
+    QTimer::singleShot(FIRST_UPDATE_CHECK_DELAY_MS, runs, &RunController::start_update_check);
 }
 
+// The runs go first (a run asked to stop saves what it has; every worker
+// returns), then the board completes the write of the read state.
 AlertApp::~AlertApp() {
-    // What the workers post from now on is left unread.
-    result_queue.set_wake_up({});
-    // A run asked to stop ends its requests at once and saves what it has
-    // analysed; a write it has begun is completed. The update check ends
-    // within its time limit, a reload of the store when it has read it.
-    if (fetch_following) fetch_following->stop.request_stop();
-    workers.wait_for_all();
-    // The board, a child, completes the write of the latest read state.
+    delete runs;
+    delete board;
 }
 
 void AlertApp::_configure_window_icon() {
-    const fs::path icon_path = options_.resource_root / "assets" / "tessholm_alert_logo.ico";
+    const fs::path icon_path = resource_root / "assets" / "tessholm_alert_logo.ico";
     std::error_code error;
     if (!fs::is_regular_file(icon_path, error)) return;
     QIcon icon(path_to_qstring(icon_path));
@@ -88,9 +113,210 @@ void AlertApp::_configure_window_icon() {
     window->setWindowIcon(icon);
 }
 
-void AlertApp::_set_status(const QString& text) {
-    status_label->setText(text);
-    emit status_changed(text);
+void AlertApp::_build_ui() {
+    auto* outer = new QWidget;
+    auto* stack = new QVBoxLayout(outer);
+    stack->setContentsMargins(OUTER_MARGIN, OUTER_MARGIN, OUTER_MARGIN, OUTER_MARGIN);
+    stack->setSpacing(0);
+    window->setCentralWidget(outer);
+
+    add_heading(*stack);
+    stack->addSpacing(12);
+    feed_group = new FeedGroup(settings->config());
+    stack->addWidget(feed_group);
+    stack->addSpacing(10);
+    stack->addLayout(_build_action_bar());
+    stack->addSpacing(8);
+    topic_pane = new TopicPane;
+    stack->addWidget(_build_panes(topic_pane), 1);
+}
+
+QHBoxLayout* AlertApp::_build_action_bar() {
+    auto* actions = new QHBoxLayout;
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(0);
+    // "&" marks the letter that Alt takes to the button.
+    fetch_button = named_button(QStringLiteral("&Abrufen und bewerten"), "fetch_button");
+    auto* report_button = named_button(QStringLiteral("&Bericht öffnen"), "report_button");
+    auto* save_button = named_button(QStringLiteral("&Konfiguration speichern"), "save_button");
+    update_button = named_button(QStringLiteral("Auf &Updates prüfen"), "update_button");
+    auto* mark_all_read_button = named_button(QStringLiteral("Alle als &gelesen markieren"), "mark_all_read_button");
+    mark_all_read_button->setToolTip(QStringLiteral("Strg+R"));
+    status_label = new QLabel(QStringLiteral("Bereit. Feed-URL eintragen und Abrufen starten."));
+    status_label->setObjectName(QStringLiteral("status_label"));
+    status_label->setMinimumWidth(1);  // a long status is cut rather than widening the window
+    for (QPushButton* button : {fetch_button, report_button, save_button, update_button, mark_all_read_button}) {
+        actions->addWidget(button);
+        actions->addSpacing(7);
+    }
+    actions->addStretch(1);
+    actions->addWidget(status_label);
+    run_progress = new RunProgressPanel;
+    actions->addWidget(run_progress);
+    connect(run_progress, &RunProgressPanel::progress_changed, this, [this](const QString& text) {
+        if (runs->fetch_running()) _set_status(text);
+    });
+    connect(fetch_button, &QPushButton::clicked, this, [this] { _start_fetch(); });
+    connect(report_button, &QPushButton::clicked, this, [this] { _open_report(); });
+    connect(save_button, &QPushButton::clicked, this, [this] { _save_feed_list(); });
+    connect(update_button, &QPushButton::clicked, runs, &RunController::start_update_check);
+    connect(mark_all_read_button, &QPushButton::clicked, board, &TopicBoard::mark_all_read);
+    return actions;
+}
+
+QSplitter* AlertApp::_build_panes(TopicPane* topics) {
+    detail_pane = new DetailPane;
+    link_pane = new LinkPane;
+    connect(topics, &TopicPane::topic_selected, this, &AlertApp::_show_topic);
+    // A topic the search hides is no longer shown beside the table.
+    connect(topics, &TopicPane::selected_topic_hidden, this, [this] {
+        detail_pane->clear();
+        link_pane->show_links({});
+    });
+    // Enter in the table opens the selected link (the first one when no link
+    // is selected), as the button does.
+    connect(topics, &TopicPane::open_requested, link_pane, &LinkPane::open_selected);
+    connect(topics, &TopicPane::topic_menu_requested, this, &AlertApp::_show_topic_menu);
+    connect(link_pane, &LinkPane::open_requested, this, &AlertApp::_open_feed_address);
+
+    // Topic table on the left, detail view and links on the right; extra
+    // width goes 3 : 5 to the two sides, extra height 3 : 2 to the right's
+    // parts, wherever the user has put the dividers.
+    main_split = new QSplitter(Qt::Horizontal);
+    main_split->setObjectName(QStringLiteral("main_split"));
+    main_split->setChildrenCollapsible(false);
+    main_split->addWidget(topics);
+
+    right_split = new QSplitter(Qt::Vertical);
+    right_split->setObjectName(QStringLiteral("right_split"));
+    right_split->setChildrenCollapsible(false);
+    right_split->addWidget(detail_pane);
+    right_split->addWidget(link_pane);
+    (new SplitterWeights(right_split, 3, 2))->set_sizes({300, 200});
+
+    main_split->addWidget(right_split);
+    auto* main_weights = new SplitterWeights(main_split, 3, 5);
+    // At the first size the table shows a readable headline beside its
+    // narrow columns, and the detail view takes the rest of the width, but
+    // no less than a readable share of it while the headline can give way.
+    const int group_frame = 4;  // the topic group's frame lines and the room they leave
+    const auto topic_width_for = [&](int headline_width) {
+        return table_width_for_headline(topics->table(), headline_width) + 2 * GROUP_MARGIN + group_frame;
+    };
+    const int both_panes = window->width() - 2 * OUTER_MARGIN - main_split->handleWidth();
+    // A few pixels over the narrowest headline: frames the estimate does not know.
+    const int topic_width = std::max(topic_width_for(MIN_HEADLINE_WIDTH + 10),
+                                     std::min(topic_width_for(INITIAL_HEADLINE_WIDTH), both_panes * 7 / 10));
+    main_weights->set_sizes({topic_width, std::max(1, both_panes - topic_width)});
+    return main_split;
+}
+
+void AlertApp::_install_shortcuts() {
+    // F5 works wherever the focus is in the window, like the button (which a
+    // running fetch disables; _start_fetch then does nothing).
+    connect(new QShortcut(QKeySequence(Qt::Key_F5), window), &QShortcut::activated, this, [this] { _start_fetch(); });
+    connect(new QShortcut(QKeySequence::Find, window), &QShortcut::activated, topic_pane, &TopicPane::focus_search);
+    // Ctrl+R, as the button "Alle als gelesen markieren".
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), window), &QShortcut::activated, board,
+            &TopicBoard::mark_all_read);
+    // Esc empties the search field it is typed in; otherwise it stops a run in progress.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), window), &QShortcut::activated, this, [this] {
+        if (!topic_pane->clear_focused_search()) run_progress->stop_run();
+    });
+}
+
+void AlertApp::_connect_runs() {
+    connect(runs, &RunController::fetch_started, this,
+            [this](std::shared_ptr<RunFollowing> following, const QString& status) {
+                fetch_button->setEnabled(false);
+                _set_status(status);
+                run_progress->begin(std::move(following));
+            });
+    connect(runs, &RunController::fetch_status, this, &AlertApp::_set_status);
+    // However a run ended: the fetch button back, the progress gone.
+    connect(runs, &RunController::fetch_ended, this, [this] {
+        fetch_button->setEnabled(true);
+        run_progress->end();
+    });
+    connect(runs, &RunController::fetch_finished, this, &AlertApp::_tell_fetch_finished);
+    connect(runs, &RunController::fetch_failed, this, [this](const QString& failure, bool automatic) {
+        // Without a box the status line names the failure itself.
+        _set_status(automatic ? QStringLiteral("Fehler beim automatischen Abruf: %1").arg(failure)
+                              : QStringLiteral("Fehler beim Abruf."));
+        _tell_run_failure(automatic, MessageBoxKind::error, QStringLiteral("Abruf fehlgeschlagen"), failure);
+    });
+    // The user asked for it and the table still shows the store as it is: no box.
+    connect(runs, &RunController::fetch_stopped_before_start, this, &AlertApp::_set_status);
+    connect(runs, &RunController::update_check_started, this, [this] { update_button->setEnabled(false); });
+    connect(runs, &RunController::update_checked, this, [this](const UpdateState& state) {
+        update_button->setEnabled(true);
+        _tell_update_state(state);
+    });
+    connect(runs, &RunController::store_loaded, this, &AlertApp::_fill_table);
+    // A run's store is shown already; the read state still counts.
+    connect(runs, &RunController::read_state_loaded, this, [this](ReadStateLoad& load) {
+        if (!board->read_state_loaded()) board->take_read_state(load);
+    });
+    connect(runs, &RunController::automatic_run_due, this, &AlertApp::_start_automatic_fetch);
+}
+
+void AlertApp::_connect_board() {
+    connect(board, &TopicBoard::unread_count_changed, topic_pane, &TopicPane::set_unread_count);
+    connect(board, &TopicBoard::unread_counts_changed, this,
+            [this] { topic_pane->set_unread_counts(board->unread_counts()); });
+    connect(board, &TopicBoard::unread_total_changed, this, [this](int total) {
+        tray->set_unread_count(total);
+        emit unread_count_changed(total);
+    });
+    connect(board, &TopicBoard::read_state_notice, this, &AlertApp::_set_status);
+}
+
+void AlertApp::_set_up_automatic_fetch() {
+    const AutomaticFetchSettings automatic = settings->automatic_fetch();
+    automatic_fetch_row = new AutomaticFetchRow(automatic);
+    feed_group->add_setting_row(automatic_fetch_row);
+    runs->apply_schedule(automatic, automatic.at_start);
+    connect(
+        automatic_fetch_row, &AutomaticFetchRow::settings_changed, this, [this](const AutomaticFetchSettings& changed) {
+            runs->apply_schedule(changed);
+            try {
+                settings->save_automatic_fetch(changed);
+            } catch (const std::exception&) {
+                _set_status(QStringLiteral("Die Einstellung zum automatischen Abruf konnte nicht gespeichert werden."));
+            }
+        });
+    tray = new TrayIcon(window->windowIcon(), this);
+    connect(tray, &TrayIcon::notice_clicked, this, &AlertApp::_bring_notice_topic_to_front);
+}
+
+void AlertApp::_show_topic(std::size_t position) {
+    if (position >= board->topics().size()) return;
+    const TopicGroup& topic = board->topics()[position];
+    link_pane->show_links(topic_links(topic, board->record_index()));
+    detail_pane->show_topic(topic, board->unread_counts()[position], board->record_index());
+    board->mark_read(position);
+}
+
+void AlertApp::_show_topic_menu(std::size_t position, const QPoint& global_point) {
+    if (position >= board->topics().size()) return;
+    const std::size_t unread_count = board->unread_counts()[position];
+    auto* menu = new QMenu(window);
+    menu->setObjectName(QStringLiteral("topic_menu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* read = menu->addAction(QStringLiteral("Als &gelesen markieren"), this,
+                                    [this, position] { board->mark_read(position); });
+    read->setObjectName(QStringLiteral("mark_read_action"));
+    read->setEnabled(unread_count > 0);
+    QAction* unread = menu->addAction(QStringLiteral("Als &ungelesen markieren"), this,
+                                      [this, position] { board->mark_unread(position); });
+    unread->setObjectName(QStringLiteral("mark_unread_action"));
+    unread->setEnabled(unread_count < board->topics()[position].article_ids.size());
+    menu->addSeparator();
+    QAction* report = menu->addAction(QStringLiteral("&Bericht öffnen"), this, [this] { _open_report(); });
+    report->setObjectName(QStringLiteral("open_report_action"));
+    // Its position names another topic once the table is refilled.
+    connect(topic_pane, &TopicPane::topics_replaced, menu, &QMenu::close);
+    menu->popup(global_point);
 }
 
 }  // namespace tessholm

@@ -1,6 +1,6 @@
 #include "window/window_layout.h"
 
-#include "settings/window_config_key.h"
+#include "settings/window_settings.h"
 #include "tessholm/store/config.h"
 #include "window/splitter_weights.h"
 #include "window/window_size.h"
@@ -78,9 +78,9 @@ int narrow_column_count(const QTreeView& table) { return table.header()->count()
 
 }  // namespace
 
-WindowLayoutMemory::WindowLayoutMemory(WindowLayoutWidgets widgets, const Json& config, fs::path root)
-    : QObject(widgets.window), widgets_(widgets), root_(std::move(root)) {
-    if (config.is_object())
+WindowLayoutMemory::WindowLayoutMemory(WindowLayoutWidgets widgets, WindowSettings& settings)
+    : QObject(widgets.window), widgets_(widgets), settings_(settings) {
+    if (const Json& config = settings_.config(); config.is_object())
         if (auto stored = config.find(config::WINDOW_LAYOUT); stored != config.end() && stored->is_object())
             _restore(*stored);
     widgets_.window->installEventFilter(this);
@@ -134,17 +134,13 @@ Json WindowLayoutMemory::current_layout() const {
 bool WindowLayoutMemory::eventFilter(QObject* watched, QEvent* event) {
     if (watched == widgets_.window && event->type() == QEvent::Close) {
         try {
-            save_window_layout(root_, current_layout());
+            settings_.save_window_layout(current_layout());
         } catch (const std::exception&) {
             // The layout is a convenience: a folder that cannot be written
             // keeps the one of the last start.
         }
     }
     return QObject::eventFilter(watched, event);
-}
-
-void save_window_layout(const fs::path& root, const Json& layout) {
-    save_window_config_key(root, config::WINDOW_LAYOUT, layout);
 }
 
 }  // namespace tessholm

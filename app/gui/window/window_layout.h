@@ -10,13 +10,13 @@
 
 #include <QObject>
 
-#include <filesystem>
-
 class QMainWindow;
 class QSplitter;
 class QTreeView;
 
 namespace tessholm {
+
+class WindowSettings;
 
 struct WindowLayoutWidgets {
     QMainWindow* window;
@@ -29,13 +29,13 @@ class WindowLayoutMemory : public QObject {
     Q_OBJECT
 
 public:
-    // Restores the layout that config holds, before the window is first
+    // Restores the layout that the settings hold, before the window is first
     // shown: each part that is missing, damaged or foreign (say, from a
     // version with other columns) is left as built, a position that lies
     // off every screen is not restored, and a size larger than its screen's
-    // available area is made to fit. Saves the layout to root's
-    // config.json when the window closes.
-    WindowLayoutMemory(WindowLayoutWidgets widgets, const Json& config, std::filesystem::path root);
+    // available area is made to fit. Saves the layout to the settings when
+    // the window closes.
+    WindowLayoutMemory(WindowLayoutWidgets widgets, WindowSettings& settings);
 
     // The layout as "window_layout" holds it.
     Json current_layout() const;
@@ -47,13 +47,7 @@ private:
     void _restore(const Json& layout);
 
     WindowLayoutWidgets widgets_;
-    std::filesystem::path root_;
+    WindowSettings& settings_;
 };
-
-// Sets "window_layout" in root's config.json under the configuration lock,
-// keeping every other key and value as the file holds them. A missing file is
-// written with the configuration's defaults; an unusable one (read_config) is
-// left alone. Throws FileError when the file cannot be written.
-void save_window_layout(const std::filesystem::path& root, const Json& layout);
 
 }  // namespace tessholm
