@@ -49,6 +49,9 @@ RunController::RunController(RunControllerOptions options, QObject* parent)
     : QObject(parent), options_(std::move(options)) {
     schedule_ = new AutomaticFetchSchedule(options_.automatic_fetch_minute, options_.clock, this);
     connect(schedule_, &AutomaticFetchSchedule::due, this, &RunController::automatic_run_due);
+    progress_timer_ = new QTimer(this);
+    progress_timer_->setInterval(PROGRESS_INTERVAL_MS);
+    connect(progress_timer_, &QTimer::timeout, this, &RunController::_tell_progress);
     // The one way a worker's message reaches the window thread: posting it
     // wakes the window, which handles it as soon as its loop runs.
     queue_.set_wake_up(
@@ -79,13 +82,23 @@ void RunController::_start_fetch(std::vector<std::string> urls, const Json& run_
 
     following_ = std::make_shared<RunFollowing>();
     fetch_automatic_ = automatic;
-    emit fetch_started(following_, with_note(FETCHING_STATUS, status_note));
+    progress_timer_->start();
+    emit fetch_started(with_note(FETCHING_STATUS, status_note));
     workers_.start([queue = &queue_, root = options_.root, resource_root = options_.resource_root,
                     urls = std::move(urls), keywords = std::move(keywords), pages = std::move(pages),
                     lock_wait_limit = options_.fetch_lock_wait_limit, following = following_]() mutable {
         _fetch_work(*queue, root, resource_root, std::move(urls), std::move(keywords), std::move(pages),
                     lock_wait_limit, std::move(following));
     });
+}
+
+void RunController::stop_fetch() {
+    if (following_) following_->stop.request_stop();
+}
+
+void RunController::_tell_progress() {
+    if (!following_ || following_->stop.stop_requested()) return;
+    if (const std::optional<RunProgress> progress = following_->take()) emit fetch_progress(*progress);
 }
 
 AutomaticStart RunController::start_automatic_fetch(const Json& saved_config) {
@@ -187,6 +200,7 @@ void RunController::_handle(ResultMessage& message) {
     const QPointer<RunController> self(this);
     const bool automatic = fetch_automatic_;
     const auto end_fetch = [this] {
+        progress_timer_->stop();
         following_.reset();
         fetch_automatic_ = false;
         emit fetch_ended();

@@ -32,10 +32,13 @@
 #include <string>
 #include <vector>
 
+class QTimer;
+
 namespace tessholm {
 
 // "Beim Start abrufen" fetches this long after the table has been filled.
 inline constexpr int FETCH_AT_START_DELAY_MS = 500;
+inline constexpr int PROGRESS_INTERVAL_MS = 100;
 
 struct RunControllerOptions {
     std::filesystem::path root;           // the program folder, absolute
@@ -77,6 +80,8 @@ public:
     // being handled or a run of another process holds the program folder.
     AutomaticStart start_automatic_fetch(const Json& saved_config);
     bool fetch_running() const { return following_ != nullptr; }
+    // Asks the run in progress to stop: it ends its requests and saves what it has.
+    void stop_fetch();
 
     void start_update_check();
     // Reloads the store on a worker (store_loaded), with the read state when asked.
@@ -98,8 +103,12 @@ public:
     bool& store_reload_pending() { return reload_pending_; }
 
 signals:
-    // A fetch run began; its worker reports into following.
-    void fetch_started(std::shared_ptr<RunFollowing> following, const QString& status);
+    // A fetch run began.
+    void fetch_started(const QString& status);
+    // Its latest progress, at most every PROGRESS_INTERVAL_MS while it runs
+    // and is not asked to stop (the worker may report far more often than the
+    // window draws).
+    void fetch_progress(const RunProgress& progress);
     // A run in progress waits for another run's lock, or goes on.
     void fetch_status(const QString& status);
     // However a run ended, before what follows.
@@ -123,6 +132,7 @@ private:
                       bool automatic);
     void _take_message();
     void _handle(ResultMessage& message);
+    void _tell_progress();
 
     static void _fetch_work(ResultQueue& queue, std::filesystem::path root, std::filesystem::path resource_root,
                             std::vector<std::string> feed_urls, std::vector<std::string> keywords, PageReading pages,
@@ -134,6 +144,7 @@ private:
     ResultQueue queue_;
     OwnedWorkers workers_;
     AutomaticFetchSchedule* schedule_ = nullptr;
+    QTimer* progress_timer_ = nullptr;
     std::shared_ptr<RunFollowing> following_;  // of the fetch run in progress
     bool fetch_automatic_ = false;             // that run was not started by the user
     bool update_check_running_ = false;

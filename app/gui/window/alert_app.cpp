@@ -153,9 +153,7 @@ QHBoxLayout* AlertApp::_build_action_bar() {
     actions->addWidget(status_label);
     run_progress = new RunProgressPanel;
     actions->addWidget(run_progress);
-    connect(run_progress, &RunProgressPanel::progress_changed, this, [this](const QString& text) {
-        if (runs->fetch_running()) _set_status(text);
-    });
+    connect(run_progress, &RunProgressPanel::stop_requested, runs, &RunController::stop_fetch);
     connect(fetch_button, &QPushButton::clicked, this, [this] { _start_fetch(); });
     connect(report_button, &QPushButton::clicked, this, [this] { _open_report(); });
     connect(save_button, &QPushButton::clicked, this, [this] { _save_feed_list(); });
@@ -226,12 +224,16 @@ void AlertApp::_install_shortcuts() {
 }
 
 void AlertApp::_connect_runs() {
-    connect(runs, &RunController::fetch_started, this,
-            [this](std::shared_ptr<RunFollowing> following, const QString& status) {
-                fetch_button->setEnabled(false);
-                _set_status(status);
-                run_progress->begin(std::move(following));
-            });
+    connect(runs, &RunController::fetch_started, this, [this](const QString& status) {
+        fetch_button->setEnabled(false);
+        _set_status(status);
+        run_progress->begin();
+    });
+    // "Feed 2 von 3 · Artikel 14 von 40"
+    connect(runs, &RunController::fetch_progress, this, [this](const RunProgress& progress) {
+        run_progress->show_progress(progress);
+        if (progress.feeds > 0) _set_status(to_qstring(progress_text(progress)));
+    });
     connect(runs, &RunController::fetch_status, this, &AlertApp::_set_status);
     // However a run ended: the fetch button back, the progress gone.
     connect(runs, &RunController::fetch_ended, this, [this] {
