@@ -4,9 +4,9 @@
 //
 //   article_text_quality [extraction folder] [--pages]
 //
-// The folder (default tests/data/extraction) holds html/<id>.html.gz and
-// ground-truth.json (id: url, articleBody); tools/extraction_score.h says how
-// the texts are scored. --pages also prints each page's figures for the
+// The folder (default ../shared/corpus/extraction beside the project: 121
+// real news pages) holds html/<id>.html.gz and ground-truth.json (id: url,
+// articleBody); tools/extraction_score.h says how the texts are scored. --pages also prints each page's figures for the
 // default setting.
 #include "extraction_score.h"
 #include "tessholm/intake/article_page.h"
@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 using namespace tessholm;
 
 int main(int argc, char** argv) {
-    fs::path folder = fs::path(__FILE__).parent_path() / ".." / "tests" / "data" / "extraction";
+    fs::path folder = fs::path(__FILE__).parent_path() / ".." / ".." / "shared" / "corpus" / "extraction";
     bool each_page = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

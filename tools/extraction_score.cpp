@@ -29,6 +29,13 @@ std::string gunzipped(const fs::path& path) {
     return bytes;
 }
 
+std::string read_whole(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
 // The runs of word characters (letters, digits, "_") of the text.
 std::vector<std::string> words_of(std::string_view text) {
     std::vector<std::string> words;
@@ -85,10 +92,14 @@ CorpusScore score_corpus(const fs::path& folder, const std::function<std::string
 
     CorpusScore score;
     for (const auto& [id, entry] : truth->items()) {
-        const fs::path page = folder / "html" / (id + ".html.gz");
-        if (!fs::exists(page)) continue;
-        const ExtractionScore page_score =
-            score_extraction(extract(gunzipped(page)), entry.at("articleBody").get<std::string>());
+        const fs::path page = folder / "html" / (id + ".html");
+        fs::path packed = page;
+        packed += ".gz";
+        std::string bytes;
+        if (fs::exists(packed)) bytes = gunzipped(packed);
+        else if (fs::exists(page)) bytes = read_whole(page);
+        else continue;
+        const ExtractionScore page_score = score_extraction(extract(bytes), entry.at("articleBody").get<std::string>());
         if (each_page) each_page(id, page_score);
         score.precision += page_score.precision;
         score.recall += page_score.recall;

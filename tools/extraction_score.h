@@ -24,8 +24,8 @@ struct CorpusScore {
     double f1() const { return precision + recall == 0 ? 0 : 2 * precision * recall / (precision + recall); }
 };
 
-// Scores extract(page bytes) for every page of a corpus folder: html/<id>.html.gz
-// and ground-truth.json (id: url, articleBody). each_page, when given, hears
+// Scores extract(page bytes) for every page of a corpus folder:
+// html/<id>.html.gz or html/<id>.html and ground-truth.json (id: url, articleBody). each_page, when given, hears
 // each page's id and score. Throws std::runtime_error when the folder holds
 // no such corpus.
 CorpusScore score_corpus(const std::filesystem::path& folder,
