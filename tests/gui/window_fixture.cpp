@@ -7,10 +7,12 @@
 #include "tessholm/update/update_policy.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -152,6 +154,18 @@ QTreeView& WindowTest::table() const { return find_widget<QTreeView>(window, "ta
 QTextEdit& WindowTest::detail() const { return find_widget<QTextEdit>(window, "detail"); }
 QListWidget& WindowTest::link_list() const { return find_widget<QListWidget>(window, "link_list"); }
 QPushButton& WindowTest::open_link_button() const { return find_widget<QPushButton>(window, "open_link_button"); }
+void WindowTest::toggle_column(const char* id) {
+    QHeaderView* header = table().header();
+    emit header->customContextMenuRequested(QPoint(5, 5));
+    auto* menu = window->findChild<QMenu*>(QStringLiteral("column_menu"));
+    ASSERT_NE(menu, nullptr);
+    QAction* action = menu->findChild<QAction*>(QStringLiteral("column_") + QLatin1String(id));
+    ASSERT_NE(action, nullptr) << id;
+    action->trigger();
+    menu->close();
+    delete menu;
+}
+
 QString WindowTest::status() const { return status_label().text(); }
 
 int WindowTest::table_rows() const { return table().model()->rowCount(); }

@@ -119,6 +119,9 @@ protected:
     void click_row(int row);
     // The shown row that is selected; -1 for none.
     int selected_row() const;
+    // Shows or hides the column with this id through the headings' menu, as
+    // a user does with a right click on a heading.
+    void toggle_column(const char* id);
 
     void write_config(const std::string& json);
     void write_records(const std::vector<ArticleRecord>& records);

@@ -24,7 +24,7 @@ struct ShownLayout {
     bool maximized;
     QList<int> main_split;
     QList<int> right_split;
-    QList<int> column_widths;  // all but the headline's
+    QList<int> column_widths;  // all but the headline's; 0 for a hidden one
 
     bool operator==(const ShownLayout&) const = default;
 };
@@ -85,8 +85,12 @@ TEST_F(WindowLayoutMemory, layout_comes_back_at_the_next_start_and_other_keys_st
     main_split().setSizes({500, main_split().sizes()[0] + main_split().sizes()[1] - 500});
     right_split().setSizes({200, right_split().sizes()[0] + right_split().sizes()[1] - 200});
     table().header()->resizeSection(4, 150);
-    table().header()->resizeSection(0, 130);
+    table().header()->resizeSection(1, 130);
+    toggle_column("relevance");  // hidden
+    toggle_column("category");   // shown
     const ShownLayout before = shown();
+    ASSERT_EQ(before.column_widths[4], 0);
+    ASSERT_GT(before.column_widths[5], 0);
     close_window();
 
     const Json written = *parse_json(config_text());
@@ -124,6 +128,7 @@ TEST_F(WindowLayoutMemory, damaged_or_foreign_values_are_ignored_part_by_part) {
         R"({"column_widths": [100, 100, 100, 100, 100]})",  // a version without "Relevanz"
         R"({"column_widths": [100, 100, 100, 100, 100, 100, 100]})",
         R"({"column_widths": [100, 100, 100, 100, 100, -1]})",
+        R"({"hidden_columns": "category"})",
     };
     for (const char* value : ignored) {
         SCOPED_TRACE(value);
@@ -137,8 +142,11 @@ TEST_F(WindowLayoutMemory, damaged_or_foreign_values_are_ignored_part_by_part) {
     write_config(checked_today(R"(, "window_layout": {"width": "breit", "column_widths": [90, 91, 92, 93, 94, 95]})"));
     open_shown();
     ShownLayout expected = first_start;
-    expected.column_widths = {90, 91, 92, 93, 94, 95};
+    // The status mark keeps its width; hidden columns take theirs once shown.
+    expected.column_widths = {first_start.column_widths[0], 91, 0, 0, 94, 0};
     EXPECT_EQ(shown(), expected);
+    toggle_column("category");
+    EXPECT_EQ(table().columnWidth(5), 95);
 }
 
 TEST_F(WindowLayoutMemory, a_position_off_every_screen_keeps_only_the_size) {

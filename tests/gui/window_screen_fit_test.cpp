@@ -52,7 +52,7 @@ TEST_F(WindowScreenFit, first_start_on_a_small_screen_shows_the_whole_window) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
 
     // Room kept for a usual frame: 40 pixels for the title bar and borders.
-    EXPECT_EQ(window->size(), QSize(1120, 728 - 40));
+    EXPECT_EQ(window->size(), QSize(1366 - 16, 728 - 40));
     EXPECT_EQ(window->minimumSize(), QSize(860, 580));
     const QRect frame = window->frameGeometry();
     EXPECT_TRUE(screen->availableGeometry().contains(frame))

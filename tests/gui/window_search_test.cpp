@@ -203,6 +203,7 @@ TEST_F(WindowSearch, headings_sort_by_value_and_a_third_click_restores_the_group
     const LocalTimeZone berlin(BERLIN_TIME_ZONE);
     AlertApp& alert = open_window();
     AlertAppTestAccess::fill_table(alert, sorting_table());
+    for (const char* hidden_at_first : {"new_count", "article_count", "category"}) toggle_column(hidden_at_first);
     // Nothing unread: every topic has the same value in "Neu".
     QTest::mouseClick(window->findChild<QPushButton*>("mark_all_read_button"), Qt::LeftButton);
     const QString zander = "Zander im Watt", apfel = "apfelernte auf Utersand",

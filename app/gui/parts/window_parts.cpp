@@ -26,4 +26,15 @@ QPushButton* named_button(const QString& text, const char* object_name) {
     return button;
 }
 
+QPushButton* link_button(const QString& text, const char* object_name) {
+    QPushButton* button = named_button(text, object_name);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton#%1 { color: palette(link); text-decoration: underline; "
+                                         "border: none; padding: 2px 6px; }")
+                              .arg(QLatin1String(object_name)));
+    button->hide();
+    return button;
+}
+
 }  // namespace tessholm

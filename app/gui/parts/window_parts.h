@@ -21,4 +21,7 @@ QVBoxLayout* group_content(QGroupBox& group);
 // A button that tests and tools find by its object name.
 QPushButton* named_button(const QString& text, const char* object_name);
 
+// A flat button that reads like a link, for an offer beside a message; hidden at first.
+QPushButton* link_button(const QString& text, const char* object_name);
+
 }  // namespace tessholm

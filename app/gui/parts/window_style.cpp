@@ -49,7 +49,7 @@ struct DetailStyleValues {
 
 DetailStyleValues values_of(DetailStyle style) {
     switch (style) {
-        case DetailStyle::title: return {15, FontStyle::bold, "#087e8b", 0, 10};
+        case DetailStyle::title: return {15, FontStyle::bold, TITLE_COLOR, 0, 10};
         case DetailStyle::section: return {10, FontStyle::bold, "#4d6574", 4, 4};
         case DetailStyle::body: return {0, FontStyle::regular, nullptr, 0, 12};
         case DetailStyle::meta: return {10, FontStyle::regular, "#526976", 0, 7};

@@ -11,6 +11,8 @@ class QTextDocument;
 
 namespace tessholm {
 
+// The teal of topic titles and of the unread mark.
+inline constexpr const char* TITLE_COLOR = "#087e8b";
 inline constexpr const char* HEADING_COLOR_HINT = "#5d7184";
 inline constexpr const char* DETAIL_BACKGROUND = "#f7fbfd";
 inline constexpr const char* DETAIL_TEXT_COLOR = "#20313d";

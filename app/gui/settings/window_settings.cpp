@@ -5,6 +5,7 @@
 #include "tessholm/store/config_lock.h"
 
 #include <mutex>
+#include <system_error>
 #include <utility>
 
 namespace tessholm {
@@ -19,6 +20,9 @@ WindowSettings::WindowSettings(std::filesystem::path root, QObject* parent) : QO
     // is until the user saves.
     config_ = std::move(reading.config);
     problem_ = std::move(reading.problem);
+    std::error_code error;
+    feed_list_saved_ =
+        problem_.empty() && std::filesystem::exists(config_path(root_), error) && !config::feed_urls(config_).empty();
 }
 
 std::vector<std::string> WindowSettings::feed_urls() const { return config::feed_urls(config_); }
@@ -42,6 +46,7 @@ std::filesystem::path WindowSettings::save_feed_urls(const std::vector<std::stri
         kept = save_config(root_, fresh);
         config_ = std::move(fresh);
     }
+    feed_list_saved_ = !urls.empty();
     emit changed(config::FEED_URLS);
     return kept;
 }

@@ -30,6 +30,9 @@ public:
     // Why the file was unusable when the window opened; empty when it was usable.
     const std::string& problem() const { return problem_; }
     std::vector<std::string> feed_urls() const;
+    // The file holds a usable, non-empty feed list: one the user has saved
+    // (or kept), not the default of a first start.
+    bool feed_list_saved() const { return feed_list_saved_; }
     AutomaticFetchSettings automatic_fetch() const;
 
     // The file as it is now, for a run that uses the saved feed list.
@@ -52,6 +55,7 @@ private:
     std::filesystem::path root_;
     Json config_;
     std::string problem_;
+    bool feed_list_saved_ = false;
 };
 
 }  // namespace tessholm

@@ -4,6 +4,8 @@
 #include "parts/window_style.h"
 #include "topics/topic_view.h"
 
+#include <QFontMetrics>
+#include <QStyle>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -32,5 +34,13 @@ void DetailPane::show_topic(const TopicGroup& topic, std::size_t unread_count, c
 }
 
 void DetailPane::clear() { detail_->clear(); }
+
+int DetailPane::readable_width() const {
+    const QString line = QStringLiteral("Die Gemeinde rechnet im Sommer mit mehr Gästen");  // 46 characters
+    const int inner_space = 2 * 14;
+    const int group_frame = 4;  // the group's frame lines and the room they leave
+    return QFontMetrics(detail_->font()).horizontalAdvance(line) + inner_space +
+           detail_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, detail_) + 2 * GROUP_MARGIN + group_frame;
+}
 
 }  // namespace tessholm

@@ -22,6 +22,9 @@ public:
     // The topic with its articles found among records; unread_count of them unread.
     void show_topic(const TopicGroup& topic, std::size_t unread_count, const RecordIndex& records);
     void clear();
+    // The pane's width that holds lines of about 45 characters of the text:
+    // narrower, a summary reads word by word.
+    int readable_width() const;
 
 private:
     QTextEdit* detail_ = nullptr;

@@ -101,13 +101,30 @@ void TopicBoard::mark_unread(std::size_t position) {
     _changed();
 }
 
-void TopicBoard::mark_all_read() {
-    if (unread_article_count() == 0) return;
-    for (std::size_t position = 0; position < topics_.size(); ++position)
-        if (unread_[position] > 0) marks_->mark_read(topic_record_ids(topics_[position]));
+std::size_t TopicBoard::mark_all_read() {
+    if (unread_article_count() == 0) return 0;
+    marked_by_all_.clear();
+    std::size_t topics = 0;
+    for (std::size_t position = 0; position < topics_.size(); ++position) {
+        if (unread_[position] == 0) continue;
+        ++topics;
+        for (std::string& id : topic_record_ids(topics_[position]))
+            if (!marks_->is_read(id)) marked_by_all_.push_back(std::move(id));
+    }
+    marks_->mark_read(marked_by_all_);
     std::fill(unread_.begin(), unread_.end(), 0);
     emit unread_counts_changed();
     _changed();
+    return topics;
+}
+
+std::size_t TopicBoard::undo_mark_all() {
+    if (marked_by_all_.empty()) return 0;
+    marks_->mark_unread(std::exchange(marked_by_all_, {}));
+    _count_unread();
+    emit unread_counts_changed();
+    _changed();
+    return static_cast<std::size_t>(std::count_if(unread_.begin(), unread_.end(), [](std::size_t n) { return n > 0; }));
 }
 
 void TopicBoard::_changed() {

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,7 +52,13 @@ public:
 
     void mark_read(std::size_t position);
     void mark_unread(std::size_t position);
-    void mark_all_read();
+    // Marks every topic read; the number of topics that had unread articles.
+    std::size_t mark_all_read();
+    // Whether the last mark_all_read can be taken back, and taking it back:
+    // the articles it marked are unread again (those the reader has read
+    // since stay read). The number of topics with unread articles again.
+    bool can_undo_mark_all() const { return !marked_by_all_.empty(); }
+    std::size_t undo_mark_all();
     // Hands the marks to the writer when a change waits for it.
     void save_read_state();
 
@@ -79,6 +86,8 @@ private:
     std::vector<TopicGroup> topics_;
     std::vector<std::size_t> unread_;  // by topic position
     std::unique_ptr<ReadMarks> marks_;
+    // The articles the last mark_all_read marked, until it is taken back.
+    std::vector<std::string> marked_by_all_;
     bool save_due_ = false;
     int told_total_ = -1;
 };

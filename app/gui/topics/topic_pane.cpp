@@ -28,6 +28,13 @@ public:
     // Gets the row whose menu is asked for and the point of the screen where it opens.
     std::function<void(const QModelIndex&, const QPoint&)> on_menu_request;
 
+    // The row a menu acts on shows highlighted, as a selected row does,
+    // without being selected (which would read it).
+    void set_menu_row(const QModelIndex& row) {
+        menu_row_ = row;
+        viewport()->update();
+    }
+
 protected:
     // Of a current row that the search hides, the view would make the next
     // row current and select it; the selection follows only the user.
@@ -54,8 +61,19 @@ protected:
         const bool by_mouse = event->reason() == QContextMenuEvent::Mouse;
         const QModelIndex row = by_mouse ? indexAt(event->pos()) : currentIndex();
         if (!row.isValid() || !on_menu_request) return;
+        set_menu_row(row);
         on_menu_request(row, by_mouse ? event->globalPos() : viewport()->mapToGlobal(visualRect(row).center()));
     }
+
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (!menu_row_.isValid() || index.row() != menu_row_.row()) return QTreeView::drawRow(painter, option, index);
+        QStyleOptionViewItem highlighted = option;
+        highlighted.state |= QStyle::State_Selected;
+        QTreeView::drawRow(painter, highlighted, index);
+    }
+
+private:
+    QPersistentModelIndex menu_row_;
 };
 
 TopicTableView* topic_table(QAbstractItemModel* shown) {
@@ -114,7 +132,7 @@ TopicPane::TopicPane(QWidget* parent) : QGroupBox(QStringLiteral("Beiträge und 
         emit topic_menu_requested(row.data(TOPIC_POSITION_ROLE).value<qulonglong>(), global_point);
     };
     table_ = table;
-    new HeadlineColumnFit(table_);
+    columns_ = new TopicColumnLayout(table_);
     content->addWidget(table_);
 
     connect(search_field_, &QLineEdit::textChanged, proxy_, &TopicTableProxy::set_query);
@@ -167,6 +185,13 @@ void TopicPane::select_topic(std::size_t position) {
     if (!row.isValid()) return;
     table_->setCurrentIndex(row);
     table_->scrollTo(row);
+}
+
+void TopicPane::end_menu_highlight() { static_cast<TopicTableView*>(table_)->set_menu_row({}); }
+
+void TopicPane::make_first_row_current() {
+    if (table_->currentIndex().isValid() || proxy_->rowCount() == 0) return;
+    table_->selectionModel()->setCurrentIndex(proxy_->index(0, 0), QItemSelectionModel::NoUpdate);
 }
 
 void TopicPane::focus_search() {

@@ -24,6 +24,7 @@ class QTreeView;
 
 namespace tessholm {
 
+class TopicColumnLayout;
 class TopicTableModel;
 class TopicTableProxy;
 
@@ -40,6 +41,11 @@ public:
     // The number of unread articles of the topic at this position, changed in place.
     void set_unread_count(std::size_t position, std::size_t count);
     void set_unread_counts(std::vector<std::size_t> counts);
+    // The row a menu was asked for stops showing highlighted.
+    void end_menu_highlight();
+    // Without a current row, the first row shown becomes current, unselected:
+    // the arrow keys start there, and nothing is read.
+    void make_first_row_current();
     // Puts the focus in the search field with its text selected.
     void focus_search();
     // Empties the search field when it has the focus and holds text; false otherwise.
@@ -49,6 +55,7 @@ public:
     void select_topic(std::size_t position);
 
     QTreeView& table() const { return *table_; }
+    TopicColumnLayout& columns() const { return *columns_; }
 
 signals:
     // The user selected the topic at this position of the shown groups.
@@ -73,6 +80,7 @@ private:
     QCheckBox* unread_only_box_ = nullptr;
     QLabel* count_label_ = nullptr;
     QTreeView* table_ = nullptr;
+    TopicColumnLayout* columns_ = nullptr;
     TopicTableModel* model_ = nullptr;
     TopicTableProxy* proxy_ = nullptr;
     // The topic selected; none after a refill or once the search hid it.

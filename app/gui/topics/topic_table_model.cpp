@@ -63,7 +63,8 @@ QVariant TopicTableModel::data(const QModelIndex& index, int role) const {
             return rows_[row].texts[index.column()];
         case Qt::TextAlignmentRole: return static_cast<int>(column_alignment(column));
         case Qt::ToolTipRole:
-            // Cut cells show their whole text on hovering.
+            // The mark says in words what it means; cut cells show their whole text.
+            if (index.column() == STATE_COLUMN) return topic_state_text(unread_[row]);
             if (column.text_as_tool_tip) return rows_[row].texts[index.column()];
             break;
         case Qt::FontRole:
@@ -80,7 +81,9 @@ QVariant TopicTableModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
     const TopicColumn& column = TOPIC_COLUMNS[static_cast<std::size_t>(section)];
     switch (role) {
-        case Qt::DisplayRole: return QString::fromUtf8(column.heading);
+        // The mark's column is too narrow for its heading, which its tool tip gives.
+        case Qt::DisplayRole: return section == STATE_COLUMN ? QString() : QString::fromUtf8(column.heading);
+        case Qt::ToolTipRole: return QString::fromUtf8(column.heading);
         case Qt::TextAlignmentRole: return static_cast<int>(column_alignment(column));
         case Qt::InitialSortOrderRole:
             // The most relevant topics come first; counts and texts rise.

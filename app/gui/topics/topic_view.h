@@ -24,30 +24,43 @@ namespace tessholm {
 // What a column of the topic table shows of a topic.
 enum class TopicField { state, newest, new_count, article_count, relevance, category, title };
 
-// The topic table's one list of columns: what each shows, its heading, its
-// width, its alignment and whether its tool tip is the cell's whole text
-// (for cells that may be cut). Sorting follows from the field: the newest
-// article by its time, counts as numbers, relevance by rank (hoch first at
-// the first click), the other fields as German text.
+// The topic table's one list of columns: what each shows, its id in the
+// saved layout, its heading, its width, its alignment, whether its tool tip
+// is the cell's whole text (for cells that may be cut) and whether it shows
+// before the reader chooses otherwise in the headings' menu. Sorting follows
+// from the field: the newest article by its time, counts as numbers,
+// relevance by rank (hoch first at the first click), the other fields as
+// German text.
 struct TopicColumn {
     TopicField field;
+    const char* id;
     const char* heading;
     // The longest value the column usually shows: its width is made for it.
     const char* usual_value;
     bool right_aligned;
     bool text_as_tool_tip;
+    bool shown_at_first;
 };
 
-// The last column, the headline, takes the room the others leave.
+// In the model's order; the headline takes the room the others leave. The
+// status is a narrow mark; the counts and the categories, which the detail
+// view names for the selected topic, show when the reader asks for them.
 inline constexpr std::array<TopicColumn, 7> TOPIC_COLUMNS{{
-    {TopicField::state, "Status", "BEREITS BEKANNT", false, false},
-    {TopicField::newest, "Jüngster Beitrag", "00.00.0000 00:00", false, false},
-    {TopicField::new_count, "Neu", "999", true, false},
-    {TopicField::article_count, "Beiträge", "9999", true, false},
-    {TopicField::relevance, "Relevanz", "niedrig", false, false},
-    {TopicField::category, "Thema", "Veranstaltung", false, true},
-    {TopicField::title, "Themenüberschrift", "", false, true},
+    {TopicField::state, "state", "Status", "", false, false, true},
+    {TopicField::newest, "newest", "Jüngster Beitrag", "00.00.0000 00:00", false, false, true},
+    {TopicField::new_count, "new_count", "Neu", "999", true, false, false},
+    {TopicField::article_count, "article_count", "Beiträge", "9999", true, false, false},
+    {TopicField::relevance, "relevance", "Relevanz", "niedrig", false, false, true},
+    {TopicField::category, "category", "Thema", "Veranstaltung", false, true, false},
+    {TopicField::title, "title", "Themenüberschrift", "", false, true, true},
 }};
+
+// The order in which the columns stand on the screen: the mark, then the
+// headline, which a reader reads first, then the facts about it.
+inline constexpr std::array<TopicField, 7> TOPIC_COLUMN_ORDER{
+    TopicField::state,         TopicField::title,     TopicField::relevance, TopicField::newest,
+    TopicField::article_count, TopicField::new_count, TopicField::category,
+};
 
 // The position of the field's column in TOPIC_COLUMNS.
 constexpr int topic_column(TopicField field) {

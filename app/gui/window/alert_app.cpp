@@ -2,6 +2,7 @@
 // and the topic board.
 #include "window/alert_app.h"
 
+#include "parts/elided_label.h"
 #include "parts/qt_text.h"
 #include "parts/window_parts.h"
 #include "parts/window_style.h"
@@ -46,15 +47,22 @@ namespace {
 
 constexpr int OUTER_MARGIN = 14;
 
-// The program's name and what it does, above everything else.
-void add_heading(QVBoxLayout& stack) {
+// The program's name and what it does, above everything else while the
+// feed list is open.
+QWidget* heading_block() {
+    auto* block = new QWidget;
+    block->setObjectName(QStringLiteral("heading_block"));
+    auto* stack = new QVBoxLayout(block);
+    stack->setContentsMargins(0, 0, 0, 12);
+    stack->setSpacing(0);
     auto* heading = left_aligned_label(QStringLiteral("Tidenbrief"));
     heading->setFont(ui_font(18, FontStyle::bold));
-    stack.addWidget(heading, 0, Qt::AlignLeft);
-    stack.addSpacing(2);
-    stack.addWidget(left_aligned_label(QStringLiteral(
-                        "Google-Alert-RSS manuell abrufen, neue Links erkennen und automatisch einordnen")),
-                    0, Qt::AlignLeft);
+    stack->addWidget(heading, 0, Qt::AlignLeft);
+    stack->addSpacing(2);
+    stack->addWidget(left_aligned_label(QStringLiteral(
+                         "Google-Alert-RSS manuell abrufen, neue Links erkennen und automatisch einordnen")),
+                     0, Qt::AlignLeft);
+    return block;
 }
 
 }  // namespace
@@ -62,9 +70,6 @@ void add_heading(QVBoxLayout& stack) {
 AlertApp::AlertApp(QMainWindow* window_, AlertAppOptions options)
     : QObject(window_), window(window_), root(options.root), resource_root(options.resource_root) {
     window->setWindowTitle(PROGRAM_NAME);
-    // The desktop's own place for a new window may leave part of a window
-    // that had to be made smaller off the screen.
-    if (resize_within_screen(*window, FIRST_WINDOW_SIZE)) centre_on_screen(*window);
     _configure_window_icon();
     settings = new WindowSettings(root, this);
     runs = new RunController({.root = root,
@@ -76,11 +81,17 @@ AlertApp::AlertApp(QMainWindow* window_, AlertAppOptions options)
                              this);
     board = new TopicBoard(root, this);
     _build_ui();
+    _give_first_sizes();
     _set_up_automatic_fetch();
+    // A saved list folds away, and the keys go to the table, not to the list.
+    if (settings->feed_list_saved() && check_feed_list(feed_group->feed_text()).problems.isEmpty()) {
+        feed_group->fold(settings->feed_urls());
+        topic_pane->table().setFocus(Qt::OtherFocusReason);
+    }
     _connect_runs();
     _connect_board();
     _install_shortcuts();
-    new WindowLayoutMemory({window, main_split, right_split, &topic_pane->table()}, *settings);
+    new WindowLayoutMemory({window, main_split, right_split, &topic_pane->table(), &topic_pane->columns()}, *settings);
     // Made last of the window's watchers: a close it stops reaches none of them.
     new FeedListCloseQuestion(
         window,
@@ -120,9 +131,11 @@ void AlertApp::_build_ui() {
     stack->setSpacing(0);
     window->setCentralWidget(outer);
 
-    add_heading(*stack);
-    stack->addSpacing(12);
+    QWidget* heading = heading_block();
+    stack->addWidget(heading);
     feed_group = new FeedGroup(settings->config());
+    // Folded, the feed list and the heading give the table their room.
+    connect(feed_group, &FeedGroup::folded_changed, heading, [heading](bool folded) { heading->setVisible(!folded); });
     stack->addWidget(feed_group);
     stack->addSpacing(10);
     stack->addLayout(_build_action_bar());
@@ -142,15 +155,21 @@ QHBoxLayout* AlertApp::_build_action_bar() {
     update_button = named_button(QStringLiteral("Auf &Updates prüfen"), "update_button");
     auto* mark_all_read_button = named_button(QStringLiteral("Alle als &gelesen markieren"), "mark_all_read_button");
     mark_all_read_button->setToolTip(QStringLiteral("Strg+R"));
-    status_label = new QLabel(QStringLiteral("Bereit. Feed-URL eintragen und Abrufen starten."));
+    status_label = new ElidedLabel(QStringLiteral("Bereit. Feed-URL eintragen und Abrufen starten."));
     status_label->setObjectName(QStringLiteral("status_label"));
-    status_label->setMinimumWidth(1);  // a long status is cut rather than widening the window
+    // Beside the status: the last run's feed failures, and taking back the
+    // marking of everything read.
+    feed_failures_button = link_button(QString(), "feed_failures_button");
+    undo_button = link_button(QStringLiteral("Rückgängig"), "undo_button");
+    undo_button->setToolTip(QStringLiteral("Strg+Z"));
     for (QPushButton* button : {fetch_button, report_button, save_button, update_button, mark_all_read_button}) {
         actions->addWidget(button);
         actions->addSpacing(7);
     }
     actions->addStretch(1);
     actions->addWidget(status_label);
+    actions->addWidget(undo_button);
+    actions->addWidget(feed_failures_button);
     run_progress = new RunProgressPanel;
     actions->addWidget(run_progress);
     connect(run_progress, &RunProgressPanel::stop_requested, runs, &RunController::stop_fetch);
@@ -158,7 +177,12 @@ QHBoxLayout* AlertApp::_build_action_bar() {
     connect(report_button, &QPushButton::clicked, this, [this] { _open_report(); });
     connect(save_button, &QPushButton::clicked, this, [this] { _save_feed_list(); });
     connect(update_button, &QPushButton::clicked, runs, &RunController::start_update_check);
-    connect(mark_all_read_button, &QPushButton::clicked, board, &TopicBoard::mark_all_read);
+    connect(mark_all_read_button, &QPushButton::clicked, this, &AlertApp::_mark_all_read);
+    connect(undo_button, &QPushButton::clicked, this, &AlertApp::_undo_mark_all);
+    connect(feed_failures_button, &QPushButton::clicked, this, [this] {
+        show_message_box(window, MessageBoxKind::warning, QStringLiteral("Feed-Fehler des letzten Abrufs"),
+                         last_feed_failures);
+    });
     return actions;
 }
 
@@ -193,20 +217,39 @@ QSplitter* AlertApp::_build_panes(TopicPane* topics) {
     (new SplitterWeights(right_split, 3, 2))->set_sizes({300, 200});
 
     main_split->addWidget(right_split);
-    auto* main_weights = new SplitterWeights(main_split, 3, 5);
-    // At the first size the table shows a readable headline beside its
-    // narrow columns, and the detail view takes the rest of the width, but
-    // no less than a readable share of it while the headline can give way.
-    const int group_frame = 4;  // the topic group's frame lines and the room they leave
-    const auto topic_width_for = [&](int headline_width) {
-        return table_width_for_headline(topics->table(), headline_width) + 2 * GROUP_MARGIN + group_frame;
-    };
-    const int both_panes = window->width() - 2 * OUTER_MARGIN - main_split->handleWidth();
-    // A few pixels over the narrowest headline: frames the estimate does not know.
-    const int topic_width = std::max(topic_width_for(MIN_HEADLINE_WIDTH + 10),
-                                     std::min(topic_width_for(INITIAL_HEADLINE_WIDTH), both_panes * 7 / 10));
-    main_weights->set_sizes({topic_width, std::max(1, both_panes - topic_width)});
+    new SplitterWeights(main_split, 3, 5);
     return main_split;
+}
+
+void AlertApp::_give_first_sizes() {
+    const QTreeView& table = topic_pane->table();
+    const int group_frame = 2 * GROUP_MARGIN + 4;  // the topic group's margins, frame lines and the room they leave
+    const auto topic_width_for = [&](int headline_width) {
+        return table_width_for_headline(table, headline_width) + group_frame;
+    };
+    const int whole_headlines = topic_width_for(whole_headline_width(table));
+    const int readable_detail = detail_pane->readable_width();
+    const int handle = main_split->handleWidth();
+    const QSize available = available_size(*window);
+    const QSize wanted =
+        available.isEmpty()
+            ? FIRST_WINDOW_SIZE
+            : first_window_size(2 * OUTER_MARGIN + whole_headlines + handle + readable_detail, available);
+    resize_within_screen(*window, wanted);
+    // The desktop's own place for a new window may leave part of a large
+    // window, or of one made smaller, off the screen.
+    centre_on_screen(*window);
+
+    // Whole headlines beside readable detail lines; room beyond both goes
+    // to the panes by their weights, a shortage to the headline first, down
+    // to a few pixels over the narrowest headline (frames the estimate does
+    // not know).
+    const int both_panes = window->width() - 2 * OUTER_MARGIN - handle;
+    const int extra = both_panes - whole_headlines - readable_detail;
+    const int topic_width = extra >= 0
+                                ? whole_headlines + extra * 3 / 8
+                                : std::max(topic_width_for(MIN_HEADLINE_WIDTH + 10), both_panes - readable_detail);
+    set_splitter_sizes(*main_split, {topic_width, std::max(1, both_panes - topic_width)});
 }
 
 void AlertApp::_install_shortcuts() {
@@ -215,8 +258,12 @@ void AlertApp::_install_shortcuts() {
     connect(new QShortcut(QKeySequence(Qt::Key_F5), window), &QShortcut::activated, this, [this] { _start_fetch(); });
     connect(new QShortcut(QKeySequence::Find, window), &QShortcut::activated, topic_pane, &TopicPane::focus_search);
     // Ctrl+R, as the button "Alle als gelesen markieren".
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), window), &QShortcut::activated, board,
-            &TopicBoard::mark_all_read);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), window), &QShortcut::activated, this,
+            &AlertApp::_mark_all_read);
+    // Ctrl+Z takes back the last marking of everything read; in a text
+    // field it stays the field's own undo.
+    auto* undo = new QShortcut(QKeySequence::Undo, window);
+    connect(undo, &QShortcut::activated, this, &AlertApp::_undo_mark_all);
     // Esc empties the search field it is typed in; otherwise it stops a run in progress.
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), window), &QShortcut::activated, this, [this] {
         if (!topic_pane->clear_focused_search()) run_progress->stop_run();
@@ -226,6 +273,7 @@ void AlertApp::_install_shortcuts() {
 void AlertApp::_connect_runs() {
     connect(runs, &RunController::fetch_started, this, [this](const QString& status) {
         fetch_button->setEnabled(false);
+        feed_failures_button->hide();  // they belong to the run before
         _set_status(status);
         run_progress->begin();
     });
@@ -305,12 +353,16 @@ void AlertApp::_show_topic_menu(std::size_t position, const QPoint& global_point
     auto* menu = new QMenu(window);
     menu->setObjectName(QStringLiteral("topic_menu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* read = menu->addAction(QStringLiteral("Als &gelesen markieren"), this,
-                                    [this, position] { board->mark_read(position); });
+    QAction* read = menu->addAction(QStringLiteral("Als &gelesen markieren"), this, [this, position] {
+        board->mark_read(position);
+        _set_status(QStringLiteral("Thema als gelesen markiert."));
+    });
     read->setObjectName(QStringLiteral("mark_read_action"));
     read->setEnabled(unread_count > 0);
-    QAction* unread = menu->addAction(QStringLiteral("Als &ungelesen markieren"), this,
-                                      [this, position] { board->mark_unread(position); });
+    QAction* unread = menu->addAction(QStringLiteral("Als &ungelesen markieren"), this, [this, position] {
+        board->mark_unread(position);
+        _set_status(QStringLiteral("Thema als ungelesen markiert."));
+    });
     unread->setObjectName(QStringLiteral("mark_unread_action"));
     unread->setEnabled(unread_count < board->topics()[position].article_ids.size());
     menu->addSeparator();
@@ -318,6 +370,7 @@ void AlertApp::_show_topic_menu(std::size_t position, const QPoint& global_point
     report->setObjectName(QStringLiteral("open_report_action"));
     // Its position names another topic once the table is refilled.
     connect(topic_pane, &TopicPane::topics_replaced, menu, &QMenu::close);
+    connect(menu, &QMenu::aboutToHide, topic_pane, &TopicPane::end_menu_highlight);
     menu->popup(global_point);
 }
 

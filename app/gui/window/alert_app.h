@@ -37,6 +37,7 @@ class QSplitter;
 namespace tessholm {
 
 class AutomaticFetchRow;
+class ElidedLabel;
 class DetailPane;
 class FeedGroup;
 class LinkPane;
@@ -98,6 +99,9 @@ private:
     // The topic pane on the left and the detail pane above the link pane on the right.
     QSplitter* _build_panes(TopicPane* topic_pane);
     void _configure_window_icon();
+    // The window's first size on its screen and the divider between the
+    // table and the detail view: whole headlines beside readable lines.
+    void _give_first_sizes();
     // F5 starts a fetch run, Ctrl+F goes to the search field, Ctrl+R marks
     // everything read, Esc empties the search or stops a run.
     void _install_shortcuts();
@@ -110,7 +114,14 @@ private:
     void _show_topic(std::size_t position);
 
     // Telling the user (alert_app_telling.cpp).
+    // A new status replaces the message of the action before, and with it
+    // the offer to take that action back.
     void _set_status(const QString& text);
+    // Marks every topic read and offers to take it back.
+    void _mark_all_read();
+    void _undo_mark_all();
+    // The last run's feed failures stay reachable beside the status until the next run.
+    void _keep_feed_failures(const QString& box_text, std::size_t failed_count);
     // False when the feed list was refused or the configuration file could
     // not be written. A list with lines that are no feed addresses is
     // refused with a box that names them, and nothing is written.
@@ -150,7 +161,11 @@ private:
     FeedGroup* feed_group = nullptr;
     QPushButton* fetch_button = nullptr;
     QPushButton* update_button = nullptr;
-    QLabel* status_label = nullptr;
+    ElidedLabel* status_label = nullptr;
+    QPushButton* feed_failures_button = nullptr;
+    QPushButton* undo_button = nullptr;
+    // The box text naming the feeds the last run could not read.
+    QString last_feed_failures;
     RunProgressPanel* run_progress = nullptr;
     TopicPane* topic_pane = nullptr;
     DetailPane* detail_pane = nullptr;

@@ -2,6 +2,7 @@
 // list, runs, update checks and links, and refilling the table with news.
 #include "window/alert_app.h"
 
+#include "parts/elided_label.h"
 #include "parts/qt_text.h"
 #include "platform/desktop_services.h"
 #include "platform/tray_icon.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QUrl>
 
@@ -32,8 +34,31 @@ namespace tessholm {
 namespace fs = std::filesystem;
 
 void AlertApp::_set_status(const QString& text) {
-    status_label->setText(text);
+    status_label->set_full_text(text);
+    undo_button->hide();
     emit status_changed(text);
+}
+
+void AlertApp::_mark_all_read() {
+    const std::size_t topics = board->mark_all_read();
+    if (topics == 0) return;
+    _set_status(topics == 1 ? QStringLiteral("1 Thema als gelesen markiert.")
+                            : QStringLiteral("%1 Themen als gelesen markiert.").arg(topics));
+    undo_button->show();
+}
+
+void AlertApp::_undo_mark_all() {
+    if (!board->can_undo_mark_all()) return;
+    const std::size_t topics = board->undo_mark_all();
+    _set_status(topics == 1 ? QStringLiteral("Rückgängig gemacht: 1 Thema wieder ungelesen.")
+                            : QStringLiteral("Rückgängig gemacht: %1 Themen wieder ungelesen.").arg(topics));
+}
+
+void AlertApp::_keep_feed_failures(const QString& box_text, std::size_t failed_count) {
+    last_feed_failures = box_text;
+    feed_failures_button->setText(QStringLiteral("%1 Feed-Fehler").arg(failed_count));
+    feed_failures_button->setToolTip(QStringLiteral("Die Feeds zeigen, die der letzte Abruf nicht lesen konnte"));
+    feed_failures_button->setVisible(failed_count > 0);
 }
 
 bool AlertApp::_save_feed_list() {
@@ -55,6 +80,7 @@ bool AlertApp::_save_feed_list() {
                                        .arg(path_to_qstring(kept.filename()));
     if (const QString note = duplicate_note(check.duplicate_lines); !note.isEmpty()) saved += QLatin1Char(' ') + note;
     _set_status(saved);
+    if (!check.urls.empty()) feed_group->fold(check.urls);
     return true;
 }
 
@@ -93,9 +119,10 @@ void AlertApp::_tell_fetch_finished(FetchOutcome& outcome, bool automatic) {
     // The store as the run saved it, grouped by the run with its new ids.
     _fill_table(outcome.table);
     const QPointer<AlertApp> self(this);
+    const QString failures = feed_failures_text(result.feed_errors, outcome.feed_count);
+    _keep_feed_failures(failures, result.feed_errors.size());
     if (!result.feed_errors.empty())
-        _tell_run_failure(automatic, MessageBoxKind::warning, QStringLiteral("Abruf mit Feed-Fehlern"),
-                          feed_failures_text(result.feed_errors, outcome.feed_count));
+        _tell_run_failure(automatic, MessageBoxKind::warning, QStringLiteral("Abruf mit Feed-Fehlern"), failures);
     // After the failure, so that clicking the latest notice leads to the news;
     // the window may have been closed while a box was open.
     if (self) _tell_news(result.new_count);
@@ -162,6 +189,7 @@ void AlertApp::_fill_table(TableContent& content) {
     // The refill clears the table's selection, which leaves the detail view
     // and the links as they are. The user's sort and search stay as they were.
     topic_pane->show_topics(std::move(content.row_cells), std::move(content.search_texts), board->unread_counts());
+    topic_pane->make_first_row_current();
 }
 
 void AlertApp::_open_feed_address(const QString& address) {
@@ -172,7 +200,8 @@ void AlertApp::_open_feed_address(const QString& address) {
         _set_status(QStringLiteral("Link nicht geöffnet: Nur http- und https-Adressen werden im Browser geöffnet."));
         return;
     }
-    if (!open_address(url)) _tell_not_opened(QStringLiteral("Link"), address);
+    if (open_address(url)) _set_status(QStringLiteral("Link im Browser geöffnet."));
+    else _tell_not_opened(QStringLiteral("Link"), address);
 }
 
 void AlertApp::_open_report() {
@@ -191,8 +220,9 @@ void AlertApp::_open_report() {
         }
     }
     // The program folder is absolute.
-    if (!open_address(QUrl::fromLocalFile(path_to_qstring(report))))
-        _tell_not_opened(QStringLiteral("Bericht"), QDir::toNativeSeparators(path_to_qstring(report)));
+    if (open_address(QUrl::fromLocalFile(path_to_qstring(report))))
+        _set_status(QStringLiteral("Bericht im Browser geöffnet."));
+    else _tell_not_opened(QStringLiteral("Bericht"), QDir::toNativeSeparators(path_to_qstring(report)));
 }
 
 void AlertApp::_tell_not_opened(const QString& what, const QString& address) {

@@ -2,6 +2,7 @@
 
 #include "settings/window_settings.h"
 #include "tessholm/store/config.h"
+#include "topics/topic_table_columns.h"
 #include "window/splitter_weights.h"
 #include "window/window_size.h"
 
@@ -74,6 +75,7 @@ bool lies_on_a_screen(const QRect& geometry) {
     return false;
 }
 
+// The columns before the headline, the model's last.
 int narrow_column_count(const QTreeView& table) { return table.header()->count() - 1; }
 
 }  // namespace
@@ -109,9 +111,19 @@ void WindowLayoutMemory::_restore(const Json& layout) {
         set_splitter_sizes(*widgets_.right_split, *sizes);
     QTreeView& table = *widgets_.table;
     const auto columns = static_cast<std::size_t>(narrow_column_count(table));
-    if (auto widths = int_list_member(layout, "column_widths", columns, 1, MAX_EXTENT))
+    // A hidden column is saved as 0 wide and shows at its first width again.
+    if (auto widths = int_list_member(layout, "column_widths", columns, 0, MAX_EXTENT))
         for (int column = 0; column < widths->size(); ++column)
-            table.setColumnWidth(column, std::max((*widths)[column], table.header()->minimumSectionSize()));
+            // The mark's column keeps its width: layouts of earlier versions
+            // hold the width of a column of words.
+            if ((*widths)[column] > 0 && table.header()->sectionResizeMode(column) != QHeaderView::Fixed)
+                table.setColumnWidth(column, std::max((*widths)[column], table.header()->minimumSectionSize()));
+    if (auto hidden = layout.find("hidden_columns"); hidden != layout.end() && hidden->is_array()) {
+        QStringList ids;
+        for (const Json& id : *hidden)
+            if (id.is_string()) ids << QString::fromStdString(id.get<std::string>());
+        widgets_.columns->hide_only(ids);
+    }
 }
 
 Json WindowLayoutMemory::current_layout() const {
@@ -128,6 +140,9 @@ Json WindowLayoutMemory::current_layout() const {
     layout["main_split"] = to_json(widgets_.main_split->sizes());
     layout["right_split"] = to_json(widgets_.right_split->sizes());
     layout["column_widths"] = to_json(column_widths);
+    Json hidden = Json::array();
+    for (const QString& id : widgets_.columns->hidden_ids()) hidden.push_back(id.toStdString());
+    layout["hidden_columns"] = std::move(hidden);
     return layout;
 }
 

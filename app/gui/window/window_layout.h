@@ -1,8 +1,8 @@
 // The window's layout kept between starts under the configuration key
 // "window_layout", which the window alone writes: the window's size and
-// position, whether it is maximised, the two divider positions and the widths
-// of the topic table's columns before the headline column (which takes the
-// room that is left). Read from the configuration at start, written when the
+// position, whether it is maximised, the two divider positions, the widths
+// of the topic table's columns other than the headline column (which takes
+// the room that is left) and the columns the reader hid. Read from the configuration at start, written when the
 // window closes.
 #pragma once
 
@@ -16,6 +16,7 @@ class QTreeView;
 
 namespace tessholm {
 
+class TopicColumnLayout;
 class WindowSettings;
 
 struct WindowLayoutWidgets {
@@ -23,6 +24,7 @@ struct WindowLayoutWidgets {
     QSplitter* main_split;
     QSplitter* right_split;
     QTreeView* table;
+    TopicColumnLayout* columns;
 };
 
 class WindowLayoutMemory : public QObject {

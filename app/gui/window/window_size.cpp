@@ -30,6 +30,15 @@ WindowSizes fitted_window_sizes(QSize wanted, QSize minimum, QSize available, QS
     return {wanted.boundedTo(room), minimum.boundedTo(room)};
 }
 
+QSize first_window_size(int content_width, QSize available) {
+    return QSize(content_width, available.height() * 4 / 5).expandedTo(FIRST_WINDOW_SIZE);
+}
+
+QSize available_size(const QWidget& window) {
+    const QScreen* screen = screen_of(window);
+    return screen ? screen->availableGeometry().size() : QSize();
+}
+
 bool resize_within_screen(QWidget& window, QSize wanted) {
     const QScreen* screen = screen_of(window);
     if (screen == nullptr) {
