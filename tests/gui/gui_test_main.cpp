@@ -13,10 +13,14 @@ namespace {
 
 // The offscreen platform's own screen (800 x 800) is smaller than the
 // window's first size. The tests get a large screen, and beside it the
-// available area of a 1366 x 768 laptop screen above its taskbar.
+// available areas above the taskbar of a 1366 x 768 laptop screen, of a
+// 1920 x 1080 laptop screen at 150 % and of a 3840 x 2160 screen at 200 %
+// (in the screen's pixels; the window sees two thirds and half of them).
 constexpr const char* SCREENS = R"({"screens": [
   {"name": "Bildschirm", "x": 0, "y": 0, "width": 1920, "height": 1200},
-  {"name": "Laptop", "x": 1920, "y": 0, "width": 1366, "height": 728}
+  {"name": "Laptop", "x": 1920, "y": 0, "width": 1366, "height": 728},
+  {"name": "Laptop150", "x": 3286, "y": 0, "width": 1920, "height": 1032, "logicalDpi": 144},
+  {"name": "Schirm200", "x": 5206, "y": 0, "width": 3840, "height": 2080, "logicalDpi": 192}
 ]})";
 
 // A file in the working folder: the platform's arguments are split at every

@@ -157,6 +157,22 @@ TEST_F(WindowFetch, failed_feed_is_named_after_the_table_is_refilled) {
     EXPECT_TRUE(status_when_warned.startsWith("Fertig: ")) << status_when_warned.toStdString();
     EXPECT_TRUE(status_when_warned.endsWith(" Feed-Fehler: 1 von 2.")) << status_when_warned.toStdString();
     EXPECT_TRUE(fetch_button().isEnabled());
+
+    // The failures stay one click away beside the status line, whatever it
+    // says later, until the next run starts.
+    auto* failures = window->findChild<QPushButton*>("feed_failures_button");
+    ASSERT_NE(failures, nullptr);
+    EXPECT_TRUE(failures->isVisible());
+    EXPECT_EQ(failures->text(), QString("1 Feed-Fehler"));
+    QTest::mouseClick(window->findChild<QPushButton*>("mark_all_read_button"), Qt::LeftButton);
+    QTest::mouseClick(failures, Qt::LeftButton);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, boxes[0].text);
+    feed_text().setPlainText(feed_lines({site.url("/feeds/inselbote.atom")}));
+    QTest::mouseClick(&fetch_button(), Qt::LeftButton);
+    EXPECT_FALSE(failures->isVisible());
+    ASSERT_TRUE(wait_until([&] { return fetch_button().isEnabled(); }, std::chrono::seconds(60)));
+    EXPECT_FALSE(failures->isVisible());
 }
 
 TEST_F(WindowFetch, run_in_which_every_feed_failed_says_so_and_lists_the_first_eight) {

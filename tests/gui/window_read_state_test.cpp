@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace tessholm::test {
@@ -43,6 +45,11 @@ const std::vector<ArticleRecord> RECORDS = {
                 "2026-03-02T07:00:00+00:00"),
     make_record("Kurtaxe steigt im Sommer", "https://wattenpost.example/kurtaxe", "2026-03-01T08:00:00+00:00"),
 };
+
+// The style may shade a highlight a little.
+bool looks_alike(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 12;
+}
 
 class WindowReadState : public WindowTest {
 protected:
@@ -167,11 +174,24 @@ TEST_F(WindowReadState, the_row_menu_marks_read_and_unread_and_opens_the_report)
         SCOPED_TRACE(c.chosen);
         QMenu& menu = open_row_menu(c.row);
         EXPECT_EQ(selected_row(), -1);  // the right click selects nothing
+        // but shows the row it acts on highlighted, and that row alone.
+        const QImage shown = table().viewport()->grab().toImage();
+        const QColor highlight = table().palette().color(QPalette::Active, QPalette::Highlight);
+        const auto row_colour = [&](int row) {
+            const QRect cell = table().visualRect(table().model()->index(row, HEADLINE));
+            return shown.pixelColor(cell.right() - 3 * shown.devicePixelRatio(), cell.center().y());
+        };
+        EXPECT_TRUE(looks_alike(row_colour(c.row), highlight));
+        EXPECT_FALSE(looks_alike(row_colour(c.row == 0 ? 1 : 0), highlight));
         EXPECT_EQ(action(menu, "mark_read_action").isEnabled(), c.can_mark_read);
         EXPECT_EQ(action(menu, "mark_unread_action").isEnabled(), !c.can_mark_read);
         action(menu, c.chosen).trigger();
         menu.close();
         EXPECT_EQ(shown_state(), c.state_after);
+        EXPECT_FALSE(
+            looks_alike(table().viewport()->grab().toImage().pixelColor(
+                            table().visualRect(table().model()->index(c.row, HEADLINE)).topRight() + QPoint(-3, 3)),
+                        table().palette().color(QPalette::Active, QPalette::Highlight)));
     }
 
     // The menu key opens the current row's menu.
@@ -231,19 +251,43 @@ TEST_F(WindowReadState, an_article_reached_through_two_feed_links_is_one_entry_r
     EXPECT_EQ(shown_state(), QStringList({READ + " 0", UNREAD + " 1 fett"}));
 }
 
-TEST_F(WindowReadState, everything_is_marked_read_by_the_button_and_by_ctrl_r) {
+TEST_F(WindowReadState, everything_is_marked_read_by_the_button_and_by_ctrl_r_and_taken_back) {
+    const QStringList at_start = {READ + " 0", UNREAD + " 2 fett", UNREAD + " 1 fett"};
+    const QStringList all_read = {READ + " 0", READ + " 0", READ + " 0"};
     for (const bool by_key : {false, true}) {
         SCOPED_TRACE(by_key);
         write_store_with_deich_read();
         open_window();
-        if (by_key) {
-            activate_window();
-            QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier);
-        } else {
-            QTest::mouseClick(window->findChild<QPushButton*>("mark_all_read_button"), Qt::LeftButton);
-        }
-        EXPECT_EQ(shown_state(), QStringList({READ + " 0", READ + " 0", READ + " 0"}));
+        activate_window();
+        auto* undo = window->findChild<QPushButton*>("undo_button");
+        ASSERT_NE(undo, nullptr);
+        const auto mark_all = [&] {
+            if (by_key) QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier);
+            else QTest::mouseClick(window->findChild<QPushButton*>("mark_all_read_button"), Qt::LeftButton);
+        };
+        mark_all();
+        EXPECT_EQ(shown_state(), all_read);
         EXPECT_EQ(AlertAppTestAccess::topic_board(*app).unread_article_count(), 0u);
+        EXPECT_EQ(status(), QString("2 Themen als gelesen markiert."));
+        EXPECT_TRUE(undo->isVisible());
+
+        // Taken back: what was unread is unread again, Deich stays read.
+        if (by_key) QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        else QTest::mouseClick(undo, Qt::LeftButton);
+        EXPECT_EQ(shown_state(), at_start);
+        EXPECT_EQ(status(), QString("Rückgängig gemacht: 2 Themen wieder ungelesen."));
+        EXPECT_FALSE(undo->isVisible());
+        // Once only: a second undo changes nothing.
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(shown_state(), at_start);
+        delete window.data();
+        EXPECT_EQ(read_ids_in_file().size(), 1u);
+
+        // A new message takes the offer away; the marking stays.
+        open_window();
+        mark_all();
+        QTest::mouseClick(&save_button(), Qt::LeftButton);
+        EXPECT_FALSE(window->findChild<QPushButton*>("undo_button")->isVisible());
         delete window.data();
         EXPECT_EQ(read_ids_in_file().size(), RECORDS.size());
     }

@@ -27,7 +27,10 @@ QString feed_field_text(const Json& config) {
 
 QString feed_name(const std::string& address) {
     const QUrl url(to_qstring(address));
-    const QString words = QUrlQuery(url).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
+    // A search's words are joined by "+" as a form writes them.
+    QString query = url.query(QUrl::FullyEncoded);
+    query.replace(QLatin1Char('+'), QLatin1String("%20"));
+    const QString words = QUrlQuery(query).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
     if (url.path().endsWith(QLatin1String("/rss/search")) && !words.trimmed().isEmpty())
         return QStringLiteral("Google News: %1").arg(words.trimmed());
     QString host = url.host();

@@ -19,6 +19,7 @@
 #include "topics/topic_board.h"
 #include "topics/topic_pane.h"
 #include "topics/topic_table_columns.h"
+#include "topics/topic_view.h"
 #include "window/splitter_weights.h"
 #include "window/window_layout.h"
 #include "window/window_size.h"
@@ -222,32 +223,37 @@ QSplitter* AlertApp::_build_panes(TopicPane* topics) {
 }
 
 void AlertApp::_give_first_sizes() {
-    const QTreeView& table = topic_pane->table();
+    QTreeView& table = topic_pane->table();
     const int group_frame = 2 * GROUP_MARGIN + 4;  // the topic group's margins, frame lines and the room they leave
     const auto topic_width_for = [&](int headline_width) {
         return table_width_for_headline(table, headline_width) + group_frame;
     };
-    const int whole_headlines = topic_width_for(whole_headline_width(table));
+    const auto whole_headlines = [&] { return topic_width_for(whole_headline_width(table)); };
     const int readable_detail = detail_pane->readable_width();
     const int handle = main_split->handleWidth();
     const QSize available = available_size(*window);
     const QSize wanted =
         available.isEmpty()
             ? FIRST_WINDOW_SIZE
-            : first_window_size(2 * OUTER_MARGIN + whole_headlines + handle + readable_detail, available);
+            : first_window_size(2 * OUTER_MARGIN + whole_headlines() + handle + readable_detail, available);
     resize_within_screen(*window, wanted);
     // The desktop's own place for a new window may leave part of a large
     // window, or of one made smaller, off the screen.
     centre_on_screen(*window);
 
-    // Whole headlines beside readable detail lines; room beyond both goes
-    // to the panes by their weights, a shortage to the headline first, down
-    // to a few pixels over the narrowest headline (frames the estimate does
-    // not know).
+    // Whole headlines beside readable detail lines: where the screen is too
+    // narrow for both, the relevance and then the time give way (the detail
+    // view names both, and the headings' menu brings them back).
     const int both_panes = window->width() - 2 * OUTER_MARGIN - handle;
-    const int extra = both_panes - whole_headlines - readable_detail;
+    for (const TopicField field : {TopicField::relevance, TopicField::newest})
+        if (whole_headlines() + readable_detail > both_panes)
+            topic_pane->columns().set_shown(topic_column(field), false);
+    // Room beyond both goes to the panes by their weights, a shortage to the
+    // headline, down to a few pixels over the narrowest headline (frames the
+    // estimate does not know).
+    const int extra = both_panes - whole_headlines() - readable_detail;
     const int topic_width = extra >= 0
-                                ? whole_headlines + extra * 3 / 8
+                                ? whole_headlines() + extra * 3 / 8
                                 : std::max(topic_width_for(MIN_HEADLINE_WIDTH + 10), both_panes - readable_detail);
     set_splitter_sizes(*main_split, {topic_width, std::max(1, both_panes - topic_width)});
 }
