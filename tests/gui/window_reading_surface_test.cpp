@@ -4,6 +4,7 @@
 // the status line that never cuts silently.
 #include "parts/elided_label.h"
 #include "settings/feed_group.h"
+#include "tessholm/store/article_store.h"
 #include "tessholm/store/read_state.h"
 #include "topics/topic_table_columns.h"
 #include "window/window_size.h"
@@ -12,12 +13,18 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTreeView>
 
@@ -178,6 +185,64 @@ TEST_F(WindowReadingSurface, a_status_too_long_for_its_line_ends_in_an_ellipsis_
     QTest::qWait(50);
     EXPECT_EQ(line.shown_text(), whole);
     EXPECT_TRUE(line.toolTip().isEmpty());
+}
+
+// The rightmost pixel of text in the rectangle of the image (dark on a light ground); -1 for none.
+int ink_end(const QImage& image, const QRect& area) {
+    for (int x = area.right(); x >= area.left(); --x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (image.pixelColor(x, y).lightness() < 100) return x;
+    return -1;
+}
+
+TEST_F(WindowReadingSurface, the_bold_of_an_alerts_headline_shows_as_type_never_as_tags) {
+    const std::string alerts_title = "Fähren nach <b>Tessholm</b> fallen wegen Sturm aus";
+    const QString plain = QString::fromUtf8("Fähren nach Tessholm fallen wegen Sturm aus");
+    ArticleRecord alert = make_record(alerts_title, "https://inselbote.example/faehren", "2026-12-02T08:00:00+00:00");
+    write_records({alert, make_record("Kurtaxe steigt im Sommer", "https://wattenpost.example/kurtaxe",
+                                      "2026-12-01T08:00:00+00:00")});
+    save_read_state(folder.path(), {alert.record_id});  // a read row: its text is not bold
+    write_config(R"({"feed_urls": ["https://eins.example/feed.xml"]})");
+    open_window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const int headline = 6;
+    ASSERT_EQ(cell(0, headline), plain);
+    EXPECT_EQ(table().model()->index(0, headline).data(Qt::ToolTipRole).toString(), plain);
+
+    // Drawn in runs: the bold word as wide as bold type makes it.
+    const QRect area = table().visualRect(table().model()->index(0, headline));
+    const QFont regular = table().font();
+    QFont bold = regular;
+    bold.setBold(true);
+    const int expected_end = area.left() + table().style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1 +
+                             QFontMetrics(regular).horizontalAdvance(QString::fromUtf8("Fähren nach ")) +
+                             QFontMetrics(bold).horizontalAdvance("Tessholm") +
+                             QFontMetrics(regular).horizontalAdvance(" fallen wegen Sturm aus");
+    const int all_regular_end = expected_end - QFontMetrics(bold).horizontalAdvance("Tessholm") +
+                                QFontMetrics(regular).horizontalAdvance("Tessholm");
+    ASSERT_GT(expected_end - all_regular_end, 3);
+    const QImage shown = table().viewport()->grab().toImage();
+    EXPECT_NEAR(ink_end(shown, area), expected_end, 3);
+
+    // The search finds the words as they read.
+    auto& search = *window->findChild<QLineEdit*>("search_field");
+    search.setText("nach Tessholm");
+    EXPECT_EQ(table_rows(), 1);
+    search.clear();
+
+    // The detail view sets the word in bold; the link list shows the words alone.
+    click_row(0);
+    EXPECT_FALSE(detail().toPlainText().contains("<b>")) << detail().toPlainText().toStdString();
+    bool bold_word = false;
+    for (QTextBlock block = detail().document()->begin(); block.isValid(); block = block.next())
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
+            if (fragment.fragment().text() == "Tessholm" && block.text() == plain)
+                bold_word = fragment.fragment().charFormat().fontWeight() == QFont::Bold;
+    EXPECT_TRUE(bold_word);
+    ASSERT_EQ(link_list().count(), 1);
+    EXPECT_TRUE(link_list().item(0)->text().endsWith(" - " + plain));
+    // The store keeps the title as it came.
+    EXPECT_EQ(load_records(folder.path())[0].title, alerts_title);
 }
 
 }  // namespace

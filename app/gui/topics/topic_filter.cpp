@@ -1,6 +1,7 @@
 #include "topics/topic_filter.h"
 
 #include "parts/qt_text.h"
+#include "parts/title_markup.h"
 #include "tessholm/record_index.h"
 
 #include <utility>
@@ -22,11 +23,11 @@ QString folded(const QString& text) {
 }
 
 QString searchable_text(const TopicGroup& topic, const RecordIndex& by_id) {
-    QStringList parts{to_qstring(topic.label)};
+    QStringList parts{plain_title(to_qstring(topic.label))};
     for (const std::string& id : topic.article_ids) {
         const ArticleRecord* found = by_id.find(id);
         if (found == nullptr) continue;
-        parts << to_qstring(found->title) << to_qstring(found->source);
+        parts << plain_title(to_qstring(found->title)) << to_qstring(found->source);
     }
     for (const std::string& category : topic.categories) parts << to_qstring(category);
     parts << to_qstring(topic.summary);

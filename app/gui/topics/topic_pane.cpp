@@ -1,6 +1,7 @@
 #include "topics/topic_pane.h"
 
 #include "parts/window_parts.h"
+#include "topics/topic_cell_delegates.h"
 #include "topics/topic_table_columns.h"
 #include "topics/topic_table_model.h"
 #include "topics/topic_table_proxy.h"
@@ -133,6 +134,7 @@ TopicPane::TopicPane(QWidget* parent) : QGroupBox(QStringLiteral("Beiträge und 
     };
     table_ = table;
     columns_ = new TopicColumnLayout(table_);
+    install_topic_cell_delegates(*table_);
     content->addWidget(table_);
 
     connect(search_field_, &QLineEdit::textChanged, proxy_, &TopicTableProxy::set_query);

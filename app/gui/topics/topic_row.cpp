@@ -1,6 +1,7 @@
 #include "topics/topic_row.h"
 
 #include "parts/qt_text.h"
+#include "parts/title_markup.h"
 #include "topics/topic_relevance.h"
 
 #include <QCollator>
@@ -43,7 +44,8 @@ std::vector<TopicRowCells> topic_row_cells(const std::vector<TopicGroup>& groups
     std::vector<TopicRowCells> rows;
     rows.reserve(groups.size());
     for (const TopicGroup& topic : groups) {
-        TopicRowCells row{topic_row_texts(topic, by_id), {}};
+        TopicRowCells row{topic_row_texts(topic, by_id), {}, {}};
+        if (const QString label = to_qstring(topic.label); has_title_markup(label)) row.title_markup = label;
         for (std::size_t column = 0; column < TOPIC_COLUMNS.size(); ++column) {
             const QString& text = row.texts[static_cast<qsizetype>(column)];
             TopicSortKey& key = row.sort_keys[column];

@@ -36,6 +36,8 @@ int three_way(const Value& a, const Value& b) {
 // still.
 struct TopicRowCells {
     QStringList texts;  // in column order
+    // The headline with its <b> and <i> tags, where it has any (title_markup.h).
+    QString title_markup;
     std::array<TopicSortKey, TOPIC_COLUMNS.size()> sort_keys;
 };
 

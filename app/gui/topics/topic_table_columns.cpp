@@ -1,6 +1,5 @@
 #include "topics/topic_table_columns.h"
 
-#include "parts/window_style.h"
 #include "topics/topic_view.h"
 
 #include <QEvent>
@@ -8,9 +7,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
-#include <QPainter>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTreeView>
 
 #include <algorithm>
@@ -49,33 +46,6 @@ int natural_width(const QTreeView& table, int column) {
 // The mark's column: as wide as a line is high.
 int mark_width(const QTreeView& table) { return table.fontMetrics().height() + 6; }
 
-// A dot where the topic has unread articles; the cell's text, "NEU" or
-// "BEREITS BEKANNT", stays for its tool tip, for sorting and for screen readers.
-class StateMarkDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QStyleOptionViewItem background = option;
-        initStyleOption(&background, index);
-        const bool unread = background.text == topic_state_text(1);
-        background.text.clear();
-        const QWidget* view = option.widget;
-        QStyle* style = view ? view->style() : nullptr;
-        if (style) style->drawControl(QStyle::CE_ItemViewItem, &background, painter, view);
-        if (!unread) return;
-        const qreal diameter = std::max(6.0, option.fontMetrics.height() * 0.45);
-        const QRectF dot(0, 0, diameter, diameter);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(option.state & QStyle::State_Selected ? option.palette.highlightedText().color()
-                                                                : QColor(QLatin1String(TITLE_COLOR)));
-        painter->drawEllipse(dot.translated(QRectF(option.rect).center() - dot.center()));
-        painter->restore();
-    }
-};
-
 }  // namespace
 
 TopicColumnLayout::TopicColumnLayout(QTreeView* table) : QObject(table), table_(table) {
@@ -92,7 +62,6 @@ TopicColumnLayout::TopicColumnLayout(QTreeView* table) : QObject(table), table_(
     }
     header->setSectionResizeMode(STATE_COLUMN, QHeaderView::Fixed);
     table_->setColumnWidth(STATE_COLUMN, mark_width(*table_));
-    table_->setItemDelegateForColumn(STATE_COLUMN, new StateMarkDelegate(table_));
     header->setSectionResizeMode(HEADLINE_COLUMN, QHeaderView::Fixed);  // it follows the others
     connect(header, &QHeaderView::sectionResized, this, [this](int column) {
         if (column != HEADLINE_COLUMN) _fit_headline();

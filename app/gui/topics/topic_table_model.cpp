@@ -71,6 +71,9 @@ QVariant TopicTableModel::data(const QModelIndex& index, int role) const {
             if (unread_[row] > 0) return bold_font_;
             break;
         case TOPIC_POSITION_ROLE: return static_cast<qulonglong>(row);
+        case TITLE_MARKUP_ROLE:
+            if (column.field == TopicField::title && !rows_[row].title_markup.isEmpty()) return rows_[row].title_markup;
+            break;
 
         default: break;
     }

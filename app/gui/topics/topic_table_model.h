@@ -19,6 +19,9 @@ namespace tessholm {
 // The topic's position in the window's groups (its row in this model), as a
 // qulonglong: what identifies the topic of a row in any sorted or filtered view.
 inline constexpr int TOPIC_POSITION_ROLE = Qt::UserRole;
+// The headline with its <b> and <i> tags, of a headline cell that has any;
+// empty otherwise.
+inline constexpr int TITLE_MARKUP_ROLE = Qt::UserRole + 1;
 
 class TopicTableModel : public QAbstractTableModel {
     Q_OBJECT

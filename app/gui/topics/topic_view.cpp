@@ -1,6 +1,7 @@
 #include "topics/topic_view.h"
 
 #include "parts/qt_text.h"
+#include "parts/title_markup.h"
 #include "topics/topic_relevance.h"
 
 #include <QTextCursor>
@@ -64,7 +65,7 @@ QString topic_field_text(const TopicGroup& topic, TopicField field, const Record
         case TopicField::article_count: return QString::number(topic.article_ids.size());
         case TopicField::relevance: return to_qstring(topic_relevance(topic, records));
         case TopicField::category: return joined_categories(topic);
-        case TopicField::title: return to_qstring(topic.label);
+        case TopicField::title: return plain_title(to_qstring(topic.label));
     }
     return {};
 }
@@ -79,9 +80,9 @@ QStringList topic_row_texts(const TopicGroup& topic, const RecordIndex& records)
 std::vector<DetailPiece> topic_detail_pieces(const TopicGroup& topic, std::size_t unread_count,
                                              const RecordIndex& records) {
     std::vector<DetailPiece> pieces{
-        {to_qstring(topic.label) + QLatin1Char('\n'), DetailStyle::title},
+        {to_qstring(topic.label) + QLatin1Char('\n'), DetailStyle::title, true},
         {QStringLiteral("Zusammenfassung\n"), DetailStyle::section},
-        {to_qstring(topic.summary) + QStringLiteral("\n\n"), DetailStyle::body},
+        {to_qstring(topic.summary) + QStringLiteral("\n\n"), DetailStyle::body, true},  // it may quote a headline
         {QString::number(topic.article_ids.size()) + QStringLiteral(" Beiträge") + BULLET +
              QString::number(unread_count) + QStringLiteral(" neu") + BULLET + joined_categories(topic) +
              QLatin1Char('\n'),
@@ -96,7 +97,7 @@ std::vector<DetailPiece> topic_detail_pieces(const TopicGroup& topic, std::size_
         pieces.push_back({article_time_text(record->published) + BULLET + to_qstring(record->source) + BULLET +
                               QStringLiteral("Relevanz: ") + to_qstring(record->relevance_label) + QLatin1Char('\n'),
                           DetailStyle::meta});
-        pieces.push_back({to_qstring(record->title) + QLatin1Char('\n'), DetailStyle::body});
+        pieces.push_back({to_qstring(record->title) + QLatin1Char('\n'), DetailStyle::body, true});
     }
     pieces.push_back(
         {QStringLiteral("Die zugehörigen Links stehen im unteren rechten Fenster und zusätzlich im Bericht-Anhang."),
@@ -119,7 +120,17 @@ void write_detail_text(QTextDocument& document, const std::vector<DetailPiece>& 
         const QStringList lines = piece.text.split(QLatin1Char('\n'));
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (i > 0) cursor.insertBlock(block, chars);
-            if (!lines[i].isEmpty()) cursor.insertText(lines[i], chars);
+            if (lines[i].isEmpty()) continue;
+            if (!piece.markup) {
+                cursor.insertText(lines[i], chars);
+                continue;
+            }
+            for (const TitleRun& run : title_runs(lines[i])) {
+                QTextCharFormat emphasised = chars;
+                if (run.bold) emphasised.setFontWeight(QFont::Bold);
+                if (run.italic) emphasised.setFontItalic(true);
+                cursor.insertText(run.text, emphasised);
+            }
         }
     }
     cursor.endEditBlock();
@@ -127,7 +138,7 @@ void write_detail_text(QTextDocument& document, const std::vector<DetailPiece>& 
 
 QString link_entry_text(int number, const ArticleRecord& record) {
     return QLatin1Char('[') + QString::number(number) + QStringLiteral("] ") + to_qstring(record.source) +
-           QStringLiteral(" - ") + to_qstring(record.title);
+           QStringLiteral(" - ") + plain_title(to_qstring(record.title));
 }
 
 std::vector<TopicLink> topic_links(const TopicGroup& topic, const RecordIndex& records) {

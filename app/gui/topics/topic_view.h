@@ -101,6 +101,9 @@ QStringList topic_row_texts(const TopicGroup& topic, const RecordIndex& records)
 struct DetailPiece {
     QString text;
     DetailStyle style;
+    // A headline, or a text that may quote one: its <b> and <i> show as
+    // bold and italic type (title_markup.h).
+    bool markup = false;
 };
 
 // The topic's detail text: title, section heading, summary, counts (of its
@@ -112,7 +115,7 @@ std::vector<DetailPiece> topic_detail_pieces(const TopicGroup& topic, std::size_
 // Replaces the document's content with the pieces, each in its style.
 void write_detail_text(QTextDocument& document, const std::vector<DetailPiece>& pieces);
 
-// "[n] {source} - {title}".
+// "[n] {source} - {title}", the title without its tags.
 QString link_entry_text(int number, const ArticleRecord& record);
 
 // An entry of a topic's link list and the address it opens.

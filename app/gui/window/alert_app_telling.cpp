@@ -4,6 +4,7 @@
 
 #include "parts/elided_label.h"
 #include "parts/qt_text.h"
+#include "parts/title_markup.h"
 #include "platform/desktop_services.h"
 #include "platform/tray_icon.h"
 #include "runs/feed_failures.h"
@@ -163,7 +164,7 @@ void AlertApp::_tell_news(std::int64_t new_count) {
     const auto newest = std::find_if(topics.begin(), topics.end(), holds_news);
     if (newest == topics.end()) return;
     const bool in_view = window->isActiveWindow() && !window->isMinimized();
-    if (auto notice = news_notice(new_count, in_view, to_qstring(newest->label)))
+    if (auto notice = news_notice(new_count, in_view, plain_title(to_qstring(newest->label))))
         _show_notice(*notice, newest->topic_id);
 }
 
