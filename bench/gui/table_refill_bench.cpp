@@ -11,7 +11,8 @@
 //   column in turn;
 // - BM_MarkTopicRead / BM_MarkAllRead: how long the window thread stands
 //   still when a click on an unread topic marks it read, and when
-//   "Alle als gelesen markieren" marks a store of unread articles read.
+//   "Alle als gelesen markieren" marks a store of unread articles read (and
+//   "Rückgängig" takes that back).
 #include "bench_data.h"
 #include "tessholm/store/article_store.h"
 #include "tessholm/store/config.h"
@@ -275,6 +276,7 @@ void BM_MarkAllRead(benchmark::State& state) {
     BenchWindow bench(records);
     wait_for_table(*bench.alert);
     double longest_ms = 0;
+    double longest_undo_ms = 0;
     for (auto _ : state) {
         state.PauseTiming();
         tessholm::save_read_state(bench.options().root, {});
@@ -286,10 +288,15 @@ void BM_MarkAllRead(benchmark::State& state) {
         state.ResumeTiming();
         longest_ms = std::max(longest_ms, longest_stall_ms([&] { button->click(); }));
         state.PauseTiming();
+        auto* undo = window->findChild<QPushButton*>(QStringLiteral("undo_button"));
+        settle();
+        longest_undo_ms = std::max(longest_undo_ms, longest_stall_ms([&] { undo->click(); }));
         delete window;  // completes the write
         state.ResumeTiming();
     }
     state.counters["longest_stall_ms"] = longest_ms;
+    // "Rückgängig" right after: every article unread again.
+    state.counters["undo_stall_ms"] = longest_undo_ms;
 }
 BENCHMARK(BM_MarkAllRead)
     ->ArgNames({"records", "distinct_titles"})

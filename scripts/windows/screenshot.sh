@@ -17,6 +17,9 @@
 # program folder; Wine runs on a prefix of its own
 # (build/windows-mingw/wine-prefix-screenshot) under a wineserver of its own.
 #   scripts/windows/screenshot.sh [output.png]   (default /tmp/tidenbrief_windows.png)
+#   TESSHOLM_SCREEN=1920x1080   the virtual screen (default 1280x800)
+#   TESSHOLM_DPI=144            Windows' display scale as dots per inch (LogPixels;
+#                               default 96, that is 100 %; 144 is 150 %)
 # Writes output.png (the window) and output_zweiter_start.png (the second start).
 set -euo pipefail
 
@@ -25,6 +28,8 @@ build="$source_dir/build/windows-mingw"
 output="$(realpath -m "${1:-/tmp/tidenbrief_windows.png}")"
 second_output="${output%.png}_zweiter_start.png"
 title="Meldeboje – Tidenbrief"
+screen="${TESSHOLM_SCREEN:-1280x800}"
+dpi="${TESSHOLM_DPI:-96}"
 
 if [ ! -f "$build/bin/Tidenbrief.exe" ]; then
   echo "Kein Windows-Build mit Fenster; bitte zuerst scripts/windows/build.sh --with-window ausführen." >&2
@@ -54,7 +59,18 @@ finish() {
   rm -rf "$folder"
 }
 trap finish EXIT
+# Every failed step says so: a script that ends early without a picture
+# must say why.
+trap 'echo "Fehlgeschlagen (Zeile $LINENO): $BASH_COMMAND" >&2' ERR
 start_wineserver
+if ! wait_for_wine_prefix; then
+  echo "Das Wine-Präfix $WINEPREFIX ist nach zwei Minuten noch nicht bereit." >&2
+  exit 1
+fi
+# The display scale, where Wine and Windows keep it.
+for key in 'HKCU\Control Panel\Desktop' 'HKCC\Software\Fonts'; do
+  "$wine_program" reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 </dev/null
+done
 
 program="$folder/programm"
 "$wine_program" "$build/tests/tessholm_demo.exe" "$program" >/dev/null
@@ -76,24 +92,31 @@ windows_program="$(windows_path "$program")"
 
 # Runs inside the virtual display: $1 program folder (Unix), $2 the same as
 # a Windows path, $3 and $4 the pictures, $5 the window title.
-xvfb-run -a -s "-screen 0 1280x800x24" bash -s -- "$program" "$windows_program" "$output" "$second_output" "$title" \
+xvfb-run -a -s "-screen 0 ${screen}x24" bash -s -- "$program" "$windows_program" "$output" "$second_output" "$title" \
   "$wine_program" <<'INSIDE'
 set -euo pipefail
+trap 'echo "Fehlgeschlagen auf dem virtuellen Bildschirm (Zeile $LINENO): $BASH_COMMAND" >&2' ERR
 program="$1" windows_program="$2" output="$3" second_output="$4" title="$5" wine="$6"
+
+# The names of the visible windows; none is no failure.
+visible_windows() {
+  { xdotool search --onlyvisible --name . 2>/dev/null || true; } | while read -r window; do
+    xdotool getwindowname "$window" 2>/dev/null || true
+  done | sort -u
+}
 
 # The names of the visible windows, every 0.2 s until the main window shows (at most 60 s).
 watch_start() {
   local seen="" names
   for _ in $(seq 1 300); do
-    names="$(xdotool search --onlyvisible --name . 2>/dev/null | while read -r window; do
-      xdotool getwindowname "$window"; done | sort -u)"
+    names="$(visible_windows)"
     seen="$(printf '%s\n%s\n' "$seen" "$names" | sed '/^$/d' | sort -u)"
     grep -qxF "$title" <<<"$names" && break
     sleep 0.2
   done
   echo "$seen"
 }
-main_windows() { xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | wc -l; }
+main_windows() { { xdotool search --onlyvisible --name "^$title\$" 2>/dev/null || true; } | wc -l; }
 # The virtual display has no window manager: keys go to a window given the
 # focus directly (xdotool's windowactivate needs a window manager).
 close_main_window() {
@@ -106,14 +129,17 @@ echo "== tessholm_alert.exe, gestartet wie aus dem Explorer"
 seen="$(watch_start)"
 echo "Fenster während des Starts:"; sed 's/^/  /' <<<"$seen"
 sleep 2
-echo "Fenster danach:"; xdotool search --onlyvisible --name . 2>/dev/null | while read -r window; do
-  echo "  $(xdotool getwindowname "$window")"; done | sort -u
+echo "Fenster danach:"; visible_windows | sed 's/^/  /'
 close_main_window
 
 echo "== Tidenbrief.exe, gestartet wie aus dem Startmenü"
 "$wine" rundll32.exe shell32.dll,ShellExec_RunDLL "$windows_program\\Tidenbrief.exe" &
 seen="$(watch_start)"
 echo "Fenster während des Starts:"; sed 's/^/  /' <<<"$seen"
+if [ "$(main_windows)" -eq 0 ]; then
+  echo "Das Hauptfenster von Tidenbrief.exe erschien nicht innerhalb von 60 Sekunden." >&2
+  exit 1
+fi
 sleep 3
 import -window root "$output"
 
@@ -133,4 +159,7 @@ wait "$second" || status=$?
 echo "Status des zweiten Starts: $status"
 close_main_window
 INSIDE
+for picture in "$output" "$second_output"; do
+  [ -s "$picture" ] || { echo "Kein Bild: $picture" >&2; exit 1; }
+done
 echo "Bildschirmfotos: $output $second_output"

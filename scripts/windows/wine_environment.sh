@@ -41,6 +41,20 @@ start_wineserver() {
   "$wine_program" cmd /c exit >/dev/null 2>&1 </dev/null || true
 }
 
+# Waits until the prefix answers a registry query: on a fresh prefix Wine
+# goes on setting it up after the first program has ended, and a window
+# started meanwhile may not show. False after two minutes.
+wait_for_wine_prefix() {
+  for _ in $(seq 1 120); do
+    if [ -f "$WINEPREFIX/user.reg" ] &&
+      "$wine_program" reg query 'HKCU\Software\Wine' >/dev/null 2>&1 </dev/null; then
+      return 0
+    fi
+    sleep 1
+  done
+  return 1
+}
+
 # Stops the wineserver started above, and with it every Wine process of the
 # prefix; nothing when none was started.
 stop_wineserver() {

@@ -58,6 +58,14 @@ TEST(TopicFilter, folds_case_and_composes_umlauts_on_both_sides) {
     }
     filter.set_query("fahre");
     EXPECT_EQ(filter.match_count(), 0u);
+
+    // Beyond Latin letters and beyond the 16-bit range, case folds as well.
+    topic.label = "ΣΥΝΑΥΛΊΑ in МОСКВА, Ǆemal und 𐐀-Zeichen";  // 𐐀: U+10400, folds to U+10428
+    filter.set_texts(searchable_texts({topic}, {}));
+    for (const char* query : {"συναυλία", "москва", "ǆemal", "𐐨-zeichen"}) {
+        filter.set_query(QString::fromUtf8(query));
+        EXPECT_EQ(filter.match_count(), 1u) << query;
+    }
 }
 
 // German keyboards without umlauts write ä, ö, ü and ß out; either spelling

@@ -1,6 +1,7 @@
 #include "runs/run_controller.h"
 
 #include "parts/qt_text.h"
+#include "tessholm/parallel_work.h"
 #include "tessholm/store/article_store.h"
 #include "tessholm/store/config.h"
 #include "tessholm/topics/topics.h"
@@ -11,6 +12,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <future>
 #include <utility>
 
 namespace tessholm {
@@ -168,10 +170,13 @@ void RunController::_store_work(ResultQueue& queue, std::filesystem::path root, 
     try {
         TableContent content;
         content.records = load_records(root);
+        // Read after the store (a missing read state counts what it holds as
+        // read), while the store is grouped.
+        std::future<ReadStateLoad> read_state;
+        if (with_read_state) read_state = alongside([&] { return load_read_state(root, content.records); });
         content.groups = build_topic_groups(content.records, new_ids);
         prepare_for_window(content);
-        // Read after the store: a missing read state counts what it holds as read.
-        if (with_read_state) content.read_state = load_read_state(root, content.records);
+        if (read_state.valid()) content.read_state = read_state.get();
         queue.post({ResultKind::table, std::move(content)});
     } catch (const std::exception&) {
         // Out of memory: no message, the table stays as it is.

@@ -14,11 +14,43 @@ namespace {
 // and ß written out as German keyboards without them type them (ä as ae,
 // ß as ss), so that "faehre" finds "Fähre" and "Fähre" finds "Faehre".
 QString folded(const QString& text) {
-    QString form = text.normalized(QString::NormalizationForm_C).toCaseFolded();
-    form.replace(QChar(0x00E4), QLatin1String("ae"));
-    form.replace(QChar(0x00F6), QLatin1String("oe"));
-    form.replace(QChar(0x00FC), QLatin1String("ue"));
-    form.replace(QChar(0x00DF), QLatin1String("ss"));
+    const QString composed = text.normalized(QString::NormalizationForm_C);
+    // One pass, each character folded on its own (as the whole string
+    // folds), the umlauts written out as they come: the texts of ten
+    // thousand topics are folded while the window waits for its table.
+    QString form(composed.size() * 2, Qt::Uninitialized);
+    QChar* out = form.data();
+    const QChar* const end = composed.constData() + composed.size();
+    for (const QChar* unit = composed.constData(); unit != end; ++unit) {
+        const char16_t ascii = unit->unicode();
+        if (ascii < 0x80) {
+            *out++ = QChar(ascii >= u'A' && ascii <= u'Z' ? ascii + (u'a' - u'A') : ascii);
+            continue;
+        }
+        char32_t code = ascii;
+        if (unit->isHighSurrogate() && unit + 1 != end && unit[1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(*unit, unit[1]);
+            ++unit;
+        }
+        const char32_t fold = QChar::toCaseFolded(code);
+        const auto put = [&out](const char* latin) {
+            for (; *latin; ++latin) *out++ = QLatin1Char(*latin);
+        };
+        switch (fold) {
+            case 0x00E4: put("ae"); break;
+            case 0x00F6: put("oe"); break;
+            case 0x00FC: put("ue"); break;
+            case 0x00DF: put("ss"); break;
+            default:
+                if (QChar::requiresSurrogates(fold)) {
+                    *out++ = QChar(QChar::highSurrogate(fold));
+                    *out++ = QChar(QChar::lowSurrogate(fold));
+                } else {
+                    *out++ = QChar(static_cast<char16_t>(fold));
+                }
+        }
+    }
+    form.truncate(out - form.constData());
     return form;
 }
 

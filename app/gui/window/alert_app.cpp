@@ -81,6 +81,9 @@ AlertApp::AlertApp(QMainWindow* window_, AlertAppOptions options)
                               .clock = std::move(options.clock)},
                              this);
     board = new TopicBoard(root, this);
+    // The store loads while the window is built; its message is taken once
+    // the event loop runs, when everything below is in place.
+    runs->reload_store(true);
     _build_ui();
     _give_first_sizes();
     _set_up_automatic_fetch();
@@ -102,7 +105,6 @@ AlertApp::AlertApp(QMainWindow* window_, AlertAppOptions options)
         },
         [this] { return _save_feed_list(); });
     if (!settings->problem().empty()) _set_status(to_qstring(unusable_config_message(settings->problem())));
-    runs->reload_store(true);
     window->show();
     QTimer::singleShot(FIRST_UPDATE_CHECK_DELAY_MS, runs, &RunController::start_update_check);
 }
