@@ -80,8 +80,11 @@ public:
     // update_button, status_label, main_split, right_split, search_field,
     // topic_count_label, unread_only_box, mark_all_read_button, table,
     // detail, link_list, open_link_button, automatic_fetch_check,
-    // automatic_fetch_minutes, fetch_at_start_check; while a fetch run is in
-    // progress also run_progress_bar and stop_button; a row's context menu topic_menu.
+    // automatic_fetch_minutes, fetch_at_start_check, heading_block,
+    // feed_summary_button (the folded feed list), undo_button,
+    // feed_failures_button; while a fetch run is in progress also
+    // run_progress_bar and stop_button; a row's context menu topic_menu, the
+    // headings' column_menu.
     AlertApp(QMainWindow* window, AlertAppOptions options);
     ~AlertApp() override;
 
