@@ -2,6 +2,7 @@
 #include "temp_folder.h"
 #include "tessholm/files/file_error.h"
 #include "tessholm/files/line_ends.h"
+#include "tessholm/files/unusable_file.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,26 @@ TEST(Store, SaveKeepsAnUnusableStoreAsideAndAUsableOneNot) {
 
     EXPECT_FALSE(save_records(root.path(), {}).has_value());
     EXPECT_EQ(kept_copies(root).size(), 1u);
+}
+
+// A run stopped after it had set the damaged store aside leaves the store as
+// it was: the next run names the copy there instead of making another; a
+// store damaged otherwise gets a copy of its own.
+TEST(Store, AStoreKeptAsideBeforeIsNotCopiedAgain) {
+    TempFolder root;
+    write_file(store_path(root.path()), "[{\"record_id\": \"abgeschnitten");
+    const std::filesystem::path first = keep_unusable_file_aside(store_path(root.path()));
+    auto damage = save_records(root.path(), {sample_record("a", "Fähre")});
+    ASSERT_TRUE(damage.has_value());
+    EXPECT_EQ(damage->kept_copy, first);
+    EXPECT_EQ(kept_copies(root), std::vector<std::filesystem::path>{first});
+
+    write_file(store_path(root.path()), "[{\"record_id\": \"anders abgeschnitten");
+    damage = save_records(root.path(), {sample_record("a", "Fähre")});
+    ASSERT_TRUE(damage.has_value());
+    EXPECT_NE(damage->kept_copy, first);
+    EXPECT_EQ(kept_copies(root).size(), 2u);
+    EXPECT_EQ(read_file(damage->kept_copy), "[{\"record_id\": \"anders abgeschnitten");
 }
 
 // One complete record and one that differs from it in a single way: what

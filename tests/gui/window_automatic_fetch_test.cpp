@@ -206,5 +206,27 @@ TEST_F(WindowAutomaticFetch, settings_are_kept_in_the_configuration_and_fetch_at
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(WindowAutomaticFetch, minutes_typed_beyond_the_range_become_its_nearest_end) {
+    write_config(R"({"feed_urls": ["https://eins.example/feed.xml"]})");
+    open_window();
+    activate_window();
+    QSpinBox& box = minutes_box();
+    EXPECT_EQ(box.toolTip(), QString("15 bis 1440 Minuten"));
+    struct Case {
+        const char* typed;
+        int value;
+    };
+    const Case cases[] = {{"5", 15}, {"99999", 1440}, {"45", 45}, {"0", 15}, {"1441", 1440}, {"3x0", 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        box.setFocus();
+        box.selectAll();
+        QTest::keyClicks(&box, c.typed);
+        QTest::keyClick(&box, Qt::Key_Return);
+        EXPECT_EQ(box.value(), c.value);
+        EXPECT_EQ(Json::parse(config_text())["automatic_fetch"]["every_minutes"], c.value);
+    }
+}
+
 }  // namespace
 }  // namespace tessholm::test

@@ -6,8 +6,42 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
+#include <QValidator>
+
+#include <algorithm>
 
 namespace tessholm {
+namespace {
+
+// A number typed beyond the range becomes its nearest end when the input is
+// complete, rather than being refused key by key or falling back unseen.
+class MinutesBox : public QSpinBox {
+public:
+    MinutesBox() {
+        setObjectName(QStringLiteral("automatic_fetch_minutes"));
+        setRange(MIN_FETCH_INTERVAL_MINUTES, MAX_FETCH_INTERVAL_MINUTES);
+        setToolTip(QStringLiteral("%1 bis %2 Minuten").arg(MIN_FETCH_INTERVAL_MINUTES).arg(MAX_FETCH_INTERVAL_MINUTES));
+    }
+
+protected:
+    QValidator::State validate(QString& input, int& position) const override {
+        const QValidator::State state = QSpinBox::validate(input, position);
+        if (state != QValidator::Invalid) return state;
+        // Digits beyond the range may still be typed; fixup brings them in.
+        bool number = false;
+        input.trimmed().toInt(&number);
+        return number ? QValidator::Intermediate : QValidator::Invalid;
+    }
+
+    void fixup(QString& input) const override {
+        bool number = false;
+        const qlonglong typed = input.trimmed().toLongLong(&number);
+        if (!number) return;
+        input = QString::number(std::clamp<qlonglong>(typed, minimum(), maximum()));
+    }
+};
+
+}  // namespace
 
 AutomaticFetchRow::AutomaticFetchRow(const AutomaticFetchSettings& settings, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
@@ -16,9 +50,7 @@ AutomaticFetchRow::AutomaticFetchRow(const AutomaticFetchSettings& settings, QWi
     enabled_ = new QCheckBox(QStringLiteral("Automatisch abrufen alle"));
     enabled_->setObjectName(QStringLiteral("automatic_fetch_check"));
     enabled_->setChecked(settings.enabled);
-    minutes_ = new QSpinBox;
-    minutes_->setObjectName(QStringLiteral("automatic_fetch_minutes"));
-    minutes_->setRange(MIN_FETCH_INTERVAL_MINUTES, MAX_FETCH_INTERVAL_MINUTES);
+    minutes_ = new MinutesBox;
     minutes_->setValue(settings.every_minutes);
     // A number being typed is no setting yet: each digit would restart the wait.
     minutes_->setKeyboardTracking(false);
