@@ -16,6 +16,8 @@
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tessholm {
 namespace {
 
@@ -41,11 +43,13 @@ QString feed_name(const std::string& address) {
     return path.isEmpty() || path == QLatin1String("/") ? host : host + path;
 }
 
+}  // namespace
+
 // A flat button whose text ends in "…" where the line is too narrow for it;
 // the whole list of feeds stands in its tool tip.
-class SummaryButton : public QPushButton {
+class FeedSummaryButton : public QPushButton {
 public:
-    SummaryButton() {
+    FeedSummaryButton() {
         setObjectName(QStringLiteral("feed_summary_button"));
         setFlat(true);
         setCursor(Qt::PointingHandCursor);
@@ -68,8 +72,6 @@ private:
 
     QString full_text_;
 };
-
-}  // namespace
 
 QString feed_names(const std::vector<std::string>& urls) {
     QStringList names;
@@ -107,8 +109,7 @@ FeedGroup::FeedGroup(const Json& config, QWidget* parent) : QGroupBox(QStringLit
     body->addSpacing(6);
     content->addWidget(body_);
 
-    auto* summary = new SummaryButton;
-    summary_ = summary;
+    summary_ = new FeedSummaryButton;
     summary_->hide();
     connect(summary_, &QPushButton::clicked, this, &FeedGroup::open);
     settings_line_ = new QHBoxLayout;
@@ -124,7 +125,7 @@ void FeedGroup::add_setting_row(QWidget* row) { settings_line_->addWidget(row); 
 
 void FeedGroup::fold(const std::vector<std::string>& saved_urls) {
     const QString names = feed_names(saved_urls);
-    static_cast<SummaryButton*>(summary_)->set_full_text(QStringLiteral("▸ Feeds: %1").arg(names));
+    summary_->set_full_text(QStringLiteral("▸ Feeds: %1").arg(names));
     QStringList lines;
     for (const std::string& url : saved_urls) lines << to_qstring(url);
     summary_->setToolTip(lines.join(QLatin1Char('\n')) + QStringLiteral("\n\nKlicken, um die Feed-Liste zu ändern."));

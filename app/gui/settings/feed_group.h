@@ -15,9 +15,10 @@
 
 class QHBoxLayout;
 class QPlainTextEdit;
-class QPushButton;
 
 namespace tessholm {
+
+class FeedSummaryButton;
 
 class FeedGroup : public QGroupBox {
     Q_OBJECT
@@ -45,7 +46,7 @@ private:
 
     QWidget* body_ = nullptr;
     QPlainTextEdit* field_ = nullptr;
-    QPushButton* summary_ = nullptr;
+    FeedSummaryButton* summary_ = nullptr;
     QHBoxLayout* settings_line_ = nullptr;
     bool folded_ = false;
 };

@@ -33,6 +33,14 @@
 
 namespace tessholm {
 namespace fs = std::filesystem;
+namespace {
+
+// "1 Thema", "2 Themen".
+QString counted_topics(std::size_t count) {
+    return count == 1 ? QStringLiteral("1 Thema") : QStringLiteral("%1 Themen").arg(count);
+}
+
+}  // namespace
 
 void AlertApp::_set_status(const QString& text) {
     status_label->set_full_text(text);
@@ -43,16 +51,13 @@ void AlertApp::_set_status(const QString& text) {
 void AlertApp::_mark_all_read() {
     const std::size_t topics = board->mark_all_read();
     if (topics == 0) return;
-    _set_status(topics == 1 ? QStringLiteral("1 Thema als gelesen markiert.")
-                            : QStringLiteral("%1 Themen als gelesen markiert.").arg(topics));
+    _set_status(counted_topics(topics) + QStringLiteral(" als gelesen markiert."));
     undo_button->show();
 }
 
 void AlertApp::_undo_mark_all() {
     if (!board->can_undo_mark_all()) return;
-    const std::size_t topics = board->undo_mark_all();
-    _set_status(topics == 1 ? QStringLiteral("Rückgängig gemacht: 1 Thema wieder ungelesen.")
-                            : QStringLiteral("Rückgängig gemacht: %1 Themen wieder ungelesen.").arg(topics));
+    _set_status(QStringLiteral("Rückgängig gemacht: %1 wieder ungelesen.").arg(counted_topics(board->undo_mark_all())));
 }
 
 void AlertApp::_keep_feed_failures(const QString& box_text, std::size_t failed_count) {
